@@ -1,0 +1,21 @@
+// The two bits of a picture flag that frame accounting works with.
+#ifndef PARSEQVM_ACCOUNTING_PICTURE_FLAG_H
+#define PARSEQVM_ACCOUNTING_PICTURE_FLAG_H
+
+#include <cstdint>
+
+namespace parseqvm {
+
+// Bit 0: the picture carries a third field that repeats its first.
+constexpr bool repeat_first_field(std::uint32_t flag_value) {
+  return (flag_value & 1u) != 0;
+}
+
+// Any bit other than bit 0: the first field is the top field.
+constexpr bool top_field_first(std::uint32_t flag_value) {
+  return (flag_value >> 1) != 0;
+}
+
+}  // namespace parseqvm
+
+#endif

@@ -1,0 +1,59 @@
+// FrameAccounting: how the entry walk drives a frame-accounting procedure.
+//
+// A procedure is a class with these four operations, called in this order:
+//
+//   void start();
+//       Begin with an empty frame table and the procedure's own state reset.
+//   bool add_picture(std::uint32_t picture_number, std::uint32_t flag_value);
+//       Account for one picture; picture numbers run from 0 in file order.
+//       Returns false when the frame count would no longer fit 32 bits.
+//   std::uint32_t frames_so_far() const;
+//       The start_frame that a segment mark written now receives.
+//   std::uint32_t finish(std::uint32_t picture_count);
+//       The end-of-list work; returns frame_count.
+//
+// The procedure is picked once per call from the field operation, and the
+// walk is instantiated for each procedure, so the per-picture step is a
+// direct, inlined call rather than one through a table of pointers.
+#ifndef PARSEQVM_FRAMEMAP_FRAME_ACCOUNTING_H
+#define PARSEQVM_FRAMEMAP_FRAME_ACCOUNTING_H
+
+#include <cstdint>
+#include <type_traits>
+
+namespace parseqvm {
+
+// The value of Field_Operation, by the procedure it selects: 1 counts
+// pictures, 2 pairs and then shifts fields, every other value pairs fields.
+enum class FieldOperation { kPairFields, kCountPictures, kShiftFields };
+
+constexpr FieldOperation field_operation_from(std::int32_t value) {
+  switch (value) {
+    case 1:
+      return FieldOperation::kCountPictures;
+    case 2:
+      return FieldOperation::kShiftFields;
+    default:
+      return FieldOperation::kPairFields;
+  }
+}
+
+template <typename T, typename = void>
+struct is_frame_accounting : std::false_type {};
+
+template <typename T>
+struct is_frame_accounting<
+    T, std::void_t<decltype(std::declval<T&>().start()),
+                   decltype(std::declval<T&>().finish(std::uint32_t{}))>>
+    : std::bool_constant<
+          std::is_same_v<decltype(std::declval<T&>().add_picture(
+                             std::uint32_t{}, std::uint32_t{})),
+                         bool> &&
+          std::is_same_v<decltype(std::declval<const T&>().frames_so_far()),
+                         std::uint32_t> &&
+          std::is_same_v<decltype(std::declval<T&>().finish(std::uint32_t{})),
+                         std::uint32_t>> {};
+
+}  // namespace parseqvm
+
+#endif

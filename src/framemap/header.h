@@ -1,0 +1,31 @@
+// The frame-map header: the magic first line, the version and the two key
+// lines that precede the entry list.
+#ifndef PARSEQVM_FRAMEMAP_HEADER_H
+#define PARSEQVM_FRAMEMAP_HEADER_H
+
+#include <cstdint>
+
+#include "framemap/input_stream.h"
+
+namespace parseqvm {
+
+inline constexpr char kMagic[] = "QuorvelFrameMap";
+inline constexpr int kSupportedVersion = 1;
+
+struct Header {
+  // 0 unless the Field_Operation number is read: a file whose key line
+  // cannot be read is paired as field operation 0.
+  std::int32_t field_operation = 0;
+  // 0 unless the Frame_Rate number is read.
+  std::int32_t frame_rate = 0;
+};
+
+// Reads the header and leaves the reader at the first character of the
+// entry list (or where a key line stopped matching). Returns false, the
+// file rejected, only for the first line or the version; the key lines
+// cannot reject.
+bool read_header(InputStream& in, Header& header);
+
+}  // namespace parseqvm
+
+#endif

@@ -1,0 +1,43 @@
+// The reading operations through which the entry walk takes the entry list
+// apart. Each applies one format of directives; the first directive that
+// fails ends the format, and what earlier directives stored stays stored.
+#ifndef PARSEQVM_FRAMEMAP_READING_OPERATIONS_H
+#define PARSEQVM_FRAMEMAP_READING_OPERATIONS_H
+
+#include <cstdint>
+
+#include "framemap/directives.h"
+#include "framemap/input_stream.h"
+
+namespace parseqvm {
+
+// The four fields of a group header, in file order. read_group_fields only
+// overwrites the fields that it reads.
+struct GroupFields {
+  std::int32_t number = 0;
+  std::uint32_t position = 0;  // in units of 2048 bytes; plays no part
+  std::int32_t id_first = 0;
+  std::int32_t id_second = 0;
+};
+
+// "%d": the next decimal number, or false when the next token is not one
+// or the input has ended.
+inline bool read_number(InputStream& in, std::int32_t& value) {
+  return read_decimal(in, value);
+}
+
+// "%d %X %d %d": stops at the first field that is not a number of its kind;
+// that field and all after it keep their previous values.
+inline void read_group_fields(InputStream& in, GroupFields& fields) {
+  if (!read_decimal(in, fields.number)) return;
+  if (!read_hexadecimal(in, fields.position)) return;
+  if (!read_decimal(in, fields.id_first)) return;
+  read_decimal(in, fields.id_second);
+}
+
+// "x": consumes a lowercase x that directly follows a picture flag.
+inline void skip_x(InputStream& in) { match_literal(in, 'x'); }
+
+}  // namespace parseqvm
+
+#endif

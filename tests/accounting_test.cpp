@@ -1,0 +1,119 @@
+// The two frame-accounting procedures against the full-table model: the
+// small window of the frame table must give exactly what keeping every
+// frame gives, for every length and under every operation.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "accounting/count_pictures.h"
+#include "accounting/pair_fields.h"
+#include "full_table_model.h"
+
+namespace parseqvm {
+namespace {
+
+using parseqvm_tests::ModelOperation;
+using parseqvm_tests::ModelResult;
+using parseqvm_tests::run_model;
+
+template <typename Accounting>
+ModelResult run_procedure(Accounting& accounting,
+                          const std::vector<std::uint32_t>& flags) {
+  ModelResult result;
+  accounting.start();
+  for (std::uint32_t k = 0; k < flags.size(); ++k) {
+    result.frames_before.push_back(accounting.frames_so_far());
+    EXPECT_TRUE(accounting.add_picture(k, flags[k]));
+  }
+  result.frame_count =
+      accounting.finish(static_cast<std::uint32_t>(flags.size()));
+  return result;
+}
+
+ModelResult run_library(ModelOperation operation,
+                        const std::vector<std::uint32_t>& flags) {
+  if (operation == ModelOperation::kCount) {
+    CountPictures counting;
+    return run_procedure(counting, flags);
+  }
+  PairFields pairing(operation == ModelOperation::kShift
+                         ? PairFields::EndShift::kShiftFields
+                         : PairFields::EndShift::kNone);
+  return run_procedure(pairing, flags);
+}
+
+// Flag sequences with the runs that real files have (cadences, long plain
+// or repeated runs) and arbitrary values, so that every combination of
+// pending field, balance and tail shape comes up.
+std::vector<std::uint32_t> random_flags(std::mt19937& random, std::size_t n) {
+  static const std::uint32_t kCadence[] = {2, 3, 0, 1};
+  static const std::uint32_t kValues[] = {0, 1, 2, 3, 4, 5, 7, 9, 0xFFFFFFFFu};
+  std::vector<std::uint32_t> flags;
+  std::uniform_int_distribution<int> style(0, 3);
+  std::uniform_int_distribution<int> run_length(1, 12);
+  std::uniform_int_distribution<int> small(0, 3);
+  std::uniform_int_distribution<std::size_t> any(0, std::size(kValues) - 1);
+  while (flags.size() < n) {
+    const int kind = style(random);
+    const int length = run_length(random);
+    const std::uint32_t fixed = static_cast<std::uint32_t>(small(random));
+    for (int i = 0; i < length && flags.size() < n; ++i) {
+      switch (kind) {
+        case 0:  // film cadence
+          flags.push_back(kCadence[i % 4]);
+          break;
+        case 1:  // a run of one flag
+          flags.push_back(fixed);
+          break;
+        case 2:
+          flags.push_back(static_cast<std::uint32_t>(small(random)));
+          break;
+        default:
+          flags.push_back(kValues[any(random)]);
+          break;
+      }
+    }
+  }
+  return flags;
+}
+
+TEST(FrameWindow, MatchesTheFullTableOnRandomSequences) {
+  std::mt19937 random(20261222);
+  for (const ModelOperation operation :
+       {ModelOperation::kPair, ModelOperation::kShift, ModelOperation::kCount}) {
+    for (std::size_t n = 0; n <= 300; ++n) {
+      for (int repeat = 0; repeat < 20; ++repeat) {
+        const std::vector<std::uint32_t> flags = random_flags(random, n);
+        const ModelResult expected = run_model(operation, flags);
+        const ModelResult actual = run_library(operation, flags);
+        ASSERT_EQ(actual.frames_before, expected.frames_before)
+            << "operation " << static_cast<int>(operation) << ", length " << n;
+        ASSERT_EQ(actual.frame_count, expected.frame_count)
+            << "operation " << static_cast<int>(operation) << ", length " << n;
+      }
+    }
+  }
+}
+
+// Every flag sequence of up to eight pictures over the four basic values:
+// the tails that the trim and the shift see are all covered exhaustively.
+TEST(FrameWindow, MatchesTheFullTableOnEveryShortSequence) {
+  for (const ModelOperation operation :
+       {ModelOperation::kPair, ModelOperation::kShift, ModelOperation::kCount}) {
+    for (std::size_t n = 0; n <= 8; ++n) {
+      std::vector<std::uint32_t> flags(n, 0);
+      for (std::uint32_t code = 0; code < (1u << (2 * n)); ++code) {
+        for (std::size_t i = 0; i < n; ++i) flags[i] = (code >> (2 * i)) & 3u;
+        const ModelResult expected = run_model(operation, flags);
+        const ModelResult actual = run_library(operation, flags);
+        ASSERT_EQ(actual.frame_count, expected.frame_count);
+        ASSERT_EQ(actual.frames_before, expected.frames_before);
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace parseqvm
