@@ -1,0 +1,143 @@
+// A Windows host for the behaviour cases: loads _ParseQVM.dll with
+// LoadLibraryA, finds ParseQVM with GetProcAddress, and runs the same table
+// of cases as the Linux tests, plus the calls that need a real path of
+// their own. On 32-bit Windows it also checks that the export uses the C
+// calling convention: the caller removes the arguments.
+#include <windows.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "cases/behaviour_cases.h"
+#include "cases/case_runner.h"
+#include "parse_qvm.h"
+
+namespace {
+
+using parseqvm_tests::BehaviourCase;
+using parseqvm_tests::kUntouched;
+
+struct Tally {
+  int passed = 0;
+  int failed = 0;
+
+  void check(const std::string& name, const std::string& problems) {
+    if (problems.empty()) {
+      ++passed;
+      return;
+    }
+    ++failed;
+    std::printf("FAILED %s: %s\n", name.c_str(), problems.c_str());
+  }
+};
+
+std::string make_temp_folder() {
+  char base[MAX_PATH + 1] = {};
+  if (GetTempPathA(MAX_PATH, base) == 0) return "";
+  const std::string folder = std::string(base) + "parseqvm-" +
+                             std::to_string(GetCurrentProcessId()) + "-" +
+                             std::to_string(GetTickCount());
+  return CreateDirectoryA(folder.c_str(), nullptr) ? folder : "";
+}
+
+// A path that the call cannot open: the file must stay untouched.
+std::string check_unopenable(ParseQVMFunction parse, const std::string& path) {
+  std::vector<std::int32_t> out(20, kUntouched);
+  const std::int32_t result = parse(path.c_str(), out.data(), 20);
+  if (result != 0) return "result " + std::to_string(result);
+  for (const std::int32_t element : out) {
+    if (element != kUntouched) return "the array was written";
+  }
+  return "";
+}
+
+#if defined(__i386__)
+// Calls `parse` as a cdecl caller does: pushes the three arguments, calls,
+// then removes them itself. Returns how far the stack pointer moved across
+// all of that, which is 0 exactly when the callee left the arguments on the
+// stack for the caller.
+std::int32_t stack_drift(ParseQVMFunction parse, const char* path,
+                         std::int32_t* out, std::int32_t out_len,
+                         std::int32_t& result) {
+  std::int32_t drift = 0;
+  __asm__ volatile(
+      "movl %%esp, %%esi\n\t"
+      "pushl %[len]\n\t"
+      "pushl %[out]\n\t"
+      "pushl %[path]\n\t"
+      "call *%[parse]\n\t"
+      "addl $12, %%esp\n\t"
+      "movl %%esp, %%edi\n\t"
+      "subl %%esi, %%edi\n\t"
+      "movl %%esi, %%esp\n\t"
+      : "=&a"(result), "=&D"(drift)
+      : [parse] "b"(parse), [path] "m"(path), [out] "m"(out),
+        [len] "m"(out_len)
+      : "esi", "ecx", "edx", "memory", "cc");
+  return drift;
+}
+
+std::string check_calling_convention(ParseQVMFunction parse,
+                                     const std::string& folder) {
+  const std::string path = folder + "\\cdecl.qvm";
+  if (!parseqvm_tests::write_file(path, parseqvm_tests::example_file(0))) {
+    return "cannot write " + path;
+  }
+  for (int call = 0; call < 10000; ++call) {
+    std::vector<std::int32_t> out(20, kUntouched);
+    std::int32_t result = 0;
+    const std::int32_t drift =
+        stack_drift(parse, path.c_str(), out.data(), 20, result);
+    if (drift != 0) {
+      return "call " + std::to_string(call) + " moved the stack by " +
+             std::to_string(drift);
+    }
+    if (result != 2 || out[0] != 5 || out[1] != 25) {
+      return "call " + std::to_string(call) + " gave a wrong result";
+    }
+  }
+  DeleteFileA(path.c_str());
+  return "";
+}
+#endif
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const char* dll = argc > 1 ? argv[1] : "_ParseQVM.dll";
+  HMODULE module = LoadLibraryA(dll);
+  if (module == nullptr) {
+    std::printf("cannot load %s\n", dll);
+    return 1;
+  }
+  // GetProcAddress hands back a generic function pointer; the export's
+  // real type is ParseQVMFunction.
+  const auto parse = reinterpret_cast<ParseQVMFunction>(
+      reinterpret_cast<void (*)()>(GetProcAddress(module, "ParseQVM")));
+  const std::string folder = make_temp_folder();
+  if (parse == nullptr || folder.empty()) {
+    std::printf("no ParseQVM export, or no temporary folder\n");
+    return 1;
+  }
+
+  Tally tally;
+  const std::vector<BehaviourCase>& cases = parseqvm_tests::behaviour_cases();
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const std::string path = folder + "\\case-" + std::to_string(i) + ".qvm";
+    tally.check(cases[i].name, parseqvm_tests::run_case(parse, cases[i], path));
+    DeleteFileA(path.c_str());
+  }
+  tally.check("a path that does not exist",
+              check_unopenable(parse, folder + "\\no-such-file.qvm"));
+  tally.check("a path that names a folder", check_unopenable(parse, folder));
+#if defined(__i386__)
+  tally.check("cdecl calls", check_calling_convention(parse, folder));
+#endif
+
+  RemoveDirectoryA(folder.c_str());
+  FreeLibrary(module);
+  std::printf("%d passed, %d failed\n", tally.passed, tally.failed);
+  return tally.failed == 0 ? 0 : 1;
+}
