@@ -177,30 +177,35 @@ TEST(Directives, MatchAndLeaveTheRestUnread) {
 TEST(Header, StopsAtTheFirstEntryOrWhereAKeyStoppedMatching) {
   const struct {
     std::string file;
-    bool accepted;
+    HeaderStatus status;
     std::int32_t field_operation;
     std::int32_t frame_rate;
     std::string rest;
   } cases[] = {
-      {"QuorvelFrameMap\n1\nField_Operation=2\nFrame_Rate=30\n\n  7 0", true,
+      {"QuorvelFrameMap\n1\nField_Operation=2\nFrame_Rate=30\n\n  7 0", HeaderStatus::kAccepted,
        2, 30, "7 0"},
-      {"QuorvelFrameMap\n1\nFrame_Rate=30\n2", true, 0, 0, "rame_Rate=30\n2"},
-      {"QuorvelFrameMap\n1\nField_Operation=1\n2 2", true, 1, 0, "2 2"},
-      {"QuorvelFrameMap\n1\nField_Operation =1\n", true, 0, 0, " =1\n"},
-      {"QuorvelFrameMap\n1\nField_Operation=-\nFrame_Rate=3\n", true, 0, 0,
+      {"QuorvelFrameMap\n1\nFrame_Rate=30\n2", HeaderStatus::kAccepted, 0, 0, "rame_Rate=30\n2"},
+      {"QuorvelFrameMap\n1\nField_Operation=1\n2 2", HeaderStatus::kAccepted, 1, 0, "2 2"},
+      {"QuorvelFrameMap\n1\nField_Operation =1\n", HeaderStatus::kAccepted, 0, 0, " =1\n"},
+      {"QuorvelFrameMap\n1\nField_Operation=-\nFrame_Rate=3\n", HeaderStatus::kAccepted, 0, 0,
        "\nFrame_Rate=3\n"},
-      {"QuorvelFrameMap\n1\nfield_Operation=1\n", true, 0, 0,
+      {"QuorvelFrameMap\n1\nfield_Operation=1\n", HeaderStatus::kAccepted, 0, 0,
        "field_Operation=1\n"},
-      {"QuorvelFrameMap\n2\nField_Operation=1\n", false, 0, 0, ""},
+      {"QuorvelFrameMap\n2\nField_Operation=1\n",
+       HeaderStatus::kUnsupportedVersion, 0, 0, ""},
+      {"QuorvelFrameMap\nField_Operation=1\n",
+       HeaderStatus::kUnsupportedVersion, 0, 0, ""},
+      {"QuorvelFrameMaP\n1\n", HeaderStatus::kNotFrameMap, 0, 0, ""},
+      {"", HeaderStatus::kNotFrameMap, 0, 0, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
     Reader reader(c.file, kChunkings[0]);
     Header header;
-    EXPECT_EQ(read_header(reader.in(), header), c.accepted);
+    EXPECT_EQ(read_header(reader.in(), header), c.status);
     EXPECT_EQ(header.field_operation, c.field_operation);
     EXPECT_EQ(header.frame_rate, c.frame_rate);
-    if (c.accepted) {
+    if (c.status == HeaderStatus::kAccepted) {
       EXPECT_EQ(reader.rest(), c.rest);
     }
   }

@@ -38,23 +38,27 @@ void read_key_line(InputStream& in, const char* key, std::int32_t& value) {
 
 }  // namespace
 
-bool read_header(InputStream& in, Header& header) {
+HeaderStatus read_header(InputStream& in, Header& header) {
   char line[kMagicLength + 1];
   // Only the first 15 characters are compared; a first line of exactly the
   // magic leaves its line end for the version's leading whitespace.
-  if (read_first_line(in, line) != kMagicLength) return false;
-  if (std::memcmp(line, kMagic, kMagicLength) != 0) return false;
+  if (read_first_line(in, line) != kMagicLength ||
+      std::memcmp(line, kMagic, kMagicLength) != 0) {
+    return HeaderStatus::kNotFrameMap;
+  }
 
   // "\n%d\n": the version may follow on the same line, the next line or a
   // later one.
   std::int32_t version = 0;
   skip_whitespace(in);
-  if (!read_decimal(in, version) || version != kSupportedVersion) return false;
+  if (!read_decimal(in, version) || version != kSupportedVersion) {
+    return HeaderStatus::kUnsupportedVersion;
+  }
   skip_whitespace(in);
 
   read_key_line(in, "Field_Operation=", header.field_operation);
   read_key_line(in, "Frame_Rate=", header.frame_rate);
-  return true;
+  return HeaderStatus::kAccepted;
 }
 
 }  // namespace parseqvm

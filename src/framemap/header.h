@@ -20,11 +20,16 @@ struct Header {
   std::int32_t frame_rate = 0;
 };
 
+enum class HeaderStatus {
+  kAccepted,
+  kNotFrameMap,          // the first line is not the magic
+  kUnsupportedVersion,   // the version is missing or other than 1
+};
+
 // Reads the header and leaves the reader at the first character of the
-// entry list (or where a key line stopped matching). Returns false, the
-// file rejected, only for the first line or the version; the key lines
-// cannot reject.
-bool read_header(InputStream& in, Header& header);
+// entry list (or where a key line stopped matching). Rejects only for the
+// first line or the version; the key lines cannot reject.
+HeaderStatus read_header(InputStream& in, Header& header);
 
 }  // namespace parseqvm
 

@@ -63,7 +63,7 @@ std::int32_t run_call(const char* path, std::int32_t* out,
   FileByteSource source(context->file);
   InputStream in(source, context->read_buffer, kReadChunkSize);
   Header header;
-  if (!read_header(in, header)) return 0;
+  if (read_header(in, header) != HeaderStatus::kAccepted) return 0;
   context->frame_rate = header.frame_rate;
 
   ResultArray results(out, out_len);
