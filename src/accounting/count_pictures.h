@@ -16,8 +16,12 @@ namespace parseqvm {
 
 class CountPictures {
  public:
+  // `frame_limit`: the most frames the call may append.
+  explicit CountPictures(std::uint32_t frame_limit = UINT32_MAX)
+      : frame_limit_(frame_limit) {}
+
   void start();
-  // Returns false when the frame count would pass 2^32 - 1.
+  // Returns false when the frame count would pass the frame limit.
   bool add_picture(std::uint32_t picture_number, std::uint32_t flag_value);
   // The frames appended so far, before any trim.
   std::uint32_t frames_so_far() const { return emitted_frames_; }
@@ -35,6 +39,7 @@ class CountPictures {
     correction_made_ = true;
   }
 
+  std::uint32_t frame_limit_;
   FrameTable table_;
   std::uint32_t emitted_frames_ = 0;
   std::uint32_t plain_pictures_ = 0;
@@ -43,7 +48,7 @@ class CountPictures {
 };
 
 inline bool CountPictures::append_frame(std::uint32_t picture_number) {
-  if (emitted_frames_ == UINT32_MAX) return false;
+  if (emitted_frames_ == frame_limit_) return false;
   table_.at(emitted_frames_) = {picture_number, picture_number};
   ++emitted_frames_;
   return true;

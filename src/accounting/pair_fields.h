@@ -17,10 +17,13 @@ class PairFields {
  public:
   enum class EndShift { kNone, kShiftFields };
 
-  explicit PairFields(EndShift end_shift) : end_shift_(end_shift) {}
+  // `frame_limit`: the most frames the call may complete.
+  explicit PairFields(EndShift end_shift,
+                      std::uint32_t frame_limit = UINT32_MAX)
+      : end_shift_(end_shift), frame_limit_(frame_limit) {}
 
   void start();
-  // Returns false when the frame count would pass 2^32 - 1.
+  // Returns false when the frame count would pass the frame limit.
   bool add_picture(std::uint32_t picture_number, std::uint32_t flag_value);
   // The complete frames so far; a partial record is not counted.
   std::uint32_t frames_so_far() const { return completed_frames_; }
@@ -36,6 +39,7 @@ class PairFields {
   void shift_fields();
 
   EndShift end_shift_;
+  std::uint32_t frame_limit_;
   FrameTable table_;
   std::uint32_t completed_frames_ = 0;
   PendingField pending_ = PendingField::kNone;
@@ -43,7 +47,7 @@ class PairFields {
 };
 
 inline bool PairFields::complete_partial() {
-  if (completed_frames_ == UINT32_MAX) return false;
+  if (completed_frames_ == frame_limit_) return false;
   ++completed_frames_;
   return true;
 }

@@ -11,8 +11,8 @@ constexpr std::uint32_t kGroupHeader = 7;
 constexpr std::uint32_t kFirstEndValue = 9;  // 9 or more, negatives included
 
 template <typename Accounting>
-WalkResult walk_with(InputStream& in, MarkSink& marks,
-                     Accounting& accounting) {
+WalkResult walk_with(InputStream& in, MarkSink& marks, Accounting& accounting,
+                     std::uint32_t picture_limit) {
   static_assert(is_frame_accounting<Accounting>::value);
   WalkResult result;
   accounting.start();
@@ -46,8 +46,7 @@ WalkResult walk_with(InputStream& in, MarkSink& marks,
       flag = static_cast<std::uint32_t>(first_flag);
     }
     skip_x(in);
-    // Picture numbers and the count must stay within 32 bits.
-    if (picture_count == UINT32_MAX) return result;
+    if (picture_count == picture_limit) return result;
     if (!accounting.add_picture(picture_count, flag)) return result;
     ++picture_count;
     have_entry = read_number(in, entry);
@@ -63,21 +62,22 @@ WalkResult walk_with(InputStream& in, MarkSink& marks,
 
 }  // namespace
 
-WalkResult walk_entries(InputStream& in, MarkSink& marks, FieldOperation op) {
+WalkResult walk_entries(InputStream& in, MarkSink& marks, FieldOperation op,
+                        CountLimits limits) {
   switch (op) {
     case FieldOperation::kCountPictures: {
-      CountPictures counting;
-      return walk_with(in, marks, counting);
+      CountPictures counting(limits.frames);
+      return walk_with(in, marks, counting, limits.pictures);
     }
     case FieldOperation::kShiftFields: {
-      PairFields pairing(PairFields::EndShift::kShiftFields);
-      return walk_with(in, marks, pairing);
+      PairFields pairing(PairFields::EndShift::kShiftFields, limits.frames);
+      return walk_with(in, marks, pairing, limits.pictures);
     }
     case FieldOperation::kPairFields:
       break;
   }
-  PairFields pairing(PairFields::EndShift::kNone);
-  return walk_with(in, marks, pairing);
+  PairFields pairing(PairFields::EndShift::kNone, limits.frames);
+  return walk_with(in, marks, pairing, limits.pictures);
 }
 
 }  // namespace parseqvm

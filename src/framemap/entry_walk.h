@@ -15,14 +15,15 @@ namespace parseqvm {
 
 struct WalkResult {
   // False when the call fails: a mark did not fit, the counts would pass
-  // 32 bits, or the file could not be read to its end.
+  // their limits, or the file could not be read to its end.
   bool ok = false;
   std::uint32_t picture_count = 0;
   std::uint32_t frame_count = 0;
 };
 
 // Starts at the first character of the entry list.
-WalkResult walk_entries(InputStream& in, MarkSink& marks, FieldOperation op);
+WalkResult walk_entries(InputStream& in, MarkSink& marks, FieldOperation op,
+                        CountLimits limits = {});
 
 }  // namespace parseqvm
 

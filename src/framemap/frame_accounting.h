@@ -38,6 +38,15 @@ constexpr FieldOperation field_operation_from(std::int32_t value) {
   }
 }
 
+// The most pictures and frames a call may count. Picture numbers and frame
+// counts are 32-bit, so a file with more would report wrong numbers; such
+// a call fails instead. Lower limits exist for tests, which cannot feed
+// billions of pictures.
+struct CountLimits {
+  std::uint32_t pictures = UINT32_MAX;
+  std::uint32_t frames = UINT32_MAX;
+};
+
 template <typename T, typename = void>
 struct is_frame_accounting : std::false_type {};
 

@@ -269,6 +269,76 @@ void count_pictures(Table& t) {
         20, 3, {7, 25, 5, 5, 0, 5, 6, 4, 0, 0, 7});
 }
 
+// Files a host may be pointed at by mistake or by malice. Each has its
+// exact result: long runs, huge numbers, and every byte value in the two
+// places where a byte decides the outcome.
+void hostile_files(Table& t) {
+  std::string blanks;
+  for (int i = 0; i < 1 << 20; ++i) blanks += " \n\t\r"[i % 4];
+  t.frames("a megabyte of whitespace between entries",
+           frame_map(0, "2" + blanks + "2" + blanks + "2" + blanks + "9"), 1);
+  t.frames("a megabyte of whitespace and no entry", frame_map(0, blanks), 0);
+  t.rejected("a megabyte of whitespace instead of a version",
+             "QuorvelFrameMap" + blanks);
+  // Only the last 32 digits of a decimal number decide its 32-bit value.
+  t.frames("a flag of 6,002 digits",
+           frame_map(0, "2 2 2 1" + std::string(6000, '0') + "2 2 9"), 3);
+  t.frames("an end value of 10,000 nines",
+           frame_map(0, "2 2 2 " + std::string(10000, '9') + " 2 2 9"), 1);
+  t.frames("a frame rate of 5,000 ones",
+           "QuorvelFrameMap\n1\nField_Operation=0\nFrame_Rate=" +
+               std::string(5000, '1') + "\n2 2 2 9\n",
+           1, -954437177);
+  t.frames("a version with 5,000 leading zeros",
+           "QuorvelFrameMap\n" + std::string(5000, '0') +
+               "1\nField_Operation=0\nFrame_Rate=25\n2 2 2 9\n",
+           1);
+  t.frames("a position of 5,000 hexadecimal digits",
+           frame_map(0, "7 0 " + std::string(5000, 'F') + " 0 0 2 2 2 9"), 1);
+  t.frames("100,000 pictures on one line",
+           frame_map(0, repeated("2", 100000) + "9"), 99998);
+  t.frames("100,000 pictures with x and no blank",
+           frame_map(0, [] {
+             std::string entries;
+             for (int i = 0; i < 100000; ++i) entries += "2x";
+             return entries + "9";
+           }()),
+           99998);
+  t.rejected("NUL after the magic", std::string("QuorvelFrameMap\0\n1\n", 19));
+  t.rejected("NUL inside the magic", std::string("Quorvel\0FrameMap\n1\n", 20));
+  std::string binary;
+  for (int i = 0; i < 4096; ++i) binary += static_cast<char>(i * 37 % 256);
+  t.rejected("binary bytes", binary);
+
+  for (int b = 0; b < 256; ++b) {
+    const char c = static_cast<char>(b);
+    const std::string hex = std::to_string(b);
+    // After the magic: the version still reads as 1 after whitespace, a
+    // leading 0 or a plus sign; every other byte spoils it.
+    const bool version_reads = b == ' ' || (b >= 0x09 && b <= 0x0D) ||
+                               c == '0' || c == '+';
+    const std::string header = std::string("QuorvelFrameMap") + c +
+                               "1\nField_Operation=0\nFrame_Rate=25\n2 2 2 9\n";
+    if (version_reads) {
+      t.frames("byte " + hex + " after the magic", header, 1);
+    } else {
+      t.rejected("byte " + hex + " after the magic", header);
+    }
+    // Right after the third of five flag-2 pictures: whitespace, an x or a
+    // plus sign keep all five (3 frames); a digit joins two flags into one
+    // end value (2 pictures, 0 frames); anything else ends the list after
+    // three pictures (1 frame).
+    std::int32_t frames = 1;
+    if (b == ' ' || (b >= 0x09 && b <= 0x0D) || c == 'x' || c == '+') {
+      frames = 3;
+    } else if (c >= '0' && c <= '9') {
+      frames = 0;
+    }
+    t.frames("byte " + hex + " between flags",
+             frame_map(0, std::string("2 2 2") + c + "2 2 9"), frames);
+  }
+}
+
 Table make_table() {
   Table t;
   call_contract(t);
@@ -277,6 +347,7 @@ Table make_table() {
   group_headers(t);
   pair_and_shift(t);
   count_pictures(t);
+  hostile_files(t);
   return t;
 }
 
