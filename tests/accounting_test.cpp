@@ -24,21 +24,23 @@ ModelResult run_procedure(Accounting& accounting,
   ModelResult result;
   accounting.start();
   for (std::uint32_t k = 0; k < flags.size(); ++k) {
-    result.frames_before.push_back(accounting.frames_so_far());
-    EXPECT_TRUE(accounting.add_picture(k, flags[k]));
+    result.frames_before.push_back(
+        static_cast<std::uint32_t>(accounting.frames_so_far()));
+    accounting.add_picture(k, flags[k]);
   }
-  result.frame_count =
-      accounting.finish(static_cast<std::uint32_t>(flags.size()));
+  result.frame_count = static_cast<std::uint32_t>(
+      accounting.finish(static_cast<std::uint32_t>(flags.size())));
   return result;
 }
 
 ModelResult run_library(ModelOperation operation,
                         const std::vector<std::uint32_t>& flags) {
+  FrameTable table;
   if (operation == ModelOperation::kCount) {
-    CountPictures counting;
+    CountPictures counting(table);
     return run_procedure(counting, flags);
   }
-  PairFields pairing(operation == ModelOperation::kShift
+  PairFields pairing(table, operation == ModelOperation::kShift
                          ? PairFields::EndShift::kShiftFields
                          : PairFields::EndShift::kNone);
   return run_procedure(pairing, flags);

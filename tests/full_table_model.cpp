@@ -1,114 +1,105 @@
 #include "full_table_model.h"
 
 namespace parseqvm_tests {
-namespace {
 
-struct Frame {
-  std::uint32_t top;
-  std::uint32_t bottom;
-};
-
-std::uint32_t trim(const std::vector<Frame>& frames, std::uint32_t count,
-                   std::uint32_t pictures) {
-  const std::uint32_t threshold = pictures - 2u;
-  while (count > 0 && (frames[count - 1].top >= threshold ||
-                       frames[count - 1].bottom >= threshold)) {
-    --count;
-  }
-  return count;
+ModelOperation model_operation(std::int32_t field_operation) {
+  if (field_operation == 1) return ModelOperation::kCount;
+  if (field_operation == 2) return ModelOperation::kShift;
+  return ModelOperation::kPair;
 }
 
-ModelResult pair(bool shift, const std::vector<std::uint32_t>& flags) {
-  enum Pending { kNone, kTop, kBottom };
-  ModelResult result;
-  std::vector<Frame> frames;  // complete frames, then the partial one
-  std::uint32_t complete = 0;
-  Pending pending = kNone;
-  bool first_tff = false;
-  for (std::uint32_t k = 0; k < flags.size(); ++k) {
-    result.frames_before.push_back(complete);
-    const bool rff = (flags[k] & 1u) != 0;
-    const bool tff = (flags[k] >> 1) != 0;
-    if (k == 0) first_tff = tff;
-    if (pending == kNone) {
-      frames.push_back({k, k});
-      ++complete;
-    } else {
-      if (pending == kTop) frames.back().bottom = k;
-      if (pending == kBottom) frames.back().top = k;
-      ++complete;
-      frames.push_back({k, k});
-    }
-    if (!rff) continue;
-    const Pending third = tff ? kTop : kBottom;
-    if (pending == kNone) {
-      frames.push_back({k, k});
-      pending = third;
-    } else if (pending != third) {
-      ++complete;
-      pending = kNone;
-    }
+void FullTableModel::start() { *this = FullTableModel(operation_); }
+
+bool FullTableModel::add_picture(std::uint32_t k, std::uint32_t flag) {
+  if (operation_ == ModelOperation::kCount) {
+    count(k, flag);
+  } else {
+    pair(k, flag);
   }
-  frames.resize(complete);
-  if (shift && complete >= 2) {
-    for (std::uint32_t i = 0; i + 1 < complete; ++i) {
-      if (first_tff) {
-        frames[i].top = frames[i + 1].top;
+  return true;
+}
+
+std::uint32_t FullTableModel::frames_so_far() const {
+  return operation_ == ModelOperation::kCount
+             ? static_cast<std::uint32_t>(frames_.size())
+             : complete_;
+}
+
+void FullTableModel::pair(std::uint32_t k, std::uint32_t flag) {
+  const bool rff = (flag & 1u) != 0;
+  const bool tff = (flag >> 1) != 0;
+  if (k == 0) first_tff_ = tff;
+  if (pending_ == kNone) {
+    frames_.push_back({k, k});
+    ++complete_;
+  } else {
+    if (pending_ == kTop) frames_.back().bottom = k;
+    if (pending_ == kBottom) frames_.back().top = k;
+    ++complete_;
+    frames_.push_back({k, k});
+  }
+  if (!rff) return;
+  const Pending third = tff ? kTop : kBottom;
+  if (pending_ == kNone) {
+    frames_.push_back({k, k});
+    pending_ = third;
+  } else if (pending_ != third) {
+    ++complete_;
+    pending_ = kNone;
+  }
+}
+
+void FullTableModel::count(std::uint32_t k, std::uint32_t flag) {
+  if ((flag & 1u) != 0) {
+    ++repeat_;
+  } else {
+    ++plain_;
+  }
+  const long long limit = corrected_ ? 5 : 3;
+  if (plain_ - repeat_ == limit) {
+    plain_ = repeat_ = 0;
+    corrected_ = true;
+  } else {
+    frames_.push_back({k, k});
+  }
+  if (repeat_ - plain_ == limit) {
+    plain_ = repeat_ = 0;
+    corrected_ = true;
+    frames_.push_back({k, k});
+  }
+}
+
+std::uint32_t FullTableModel::finish(std::uint32_t pictures) {
+  std::uint32_t frames = frames_so_far();
+  frames_.resize(frames);
+  if (operation_ == ModelOperation::kShift && frames >= 2) {
+    for (std::uint32_t i = 0; i + 1 < frames; ++i) {
+      if (first_tff_) {
+        frames_[i].top = frames_[i + 1].top;
       } else {
-        frames[i].bottom = frames[i + 1].bottom;
+        frames_[i].bottom = frames_[i + 1].bottom;
       }
     }
   }
-  result.frame_count =
-      trim(frames, complete, static_cast<std::uint32_t>(flags.size()));
-  return result;
-}
-
-ModelResult count(const std::vector<std::uint32_t>& flags) {
-  ModelResult result;
-  std::vector<Frame> frames;
-  long long plain = 0;
-  long long repeat = 0;
-  bool corrected = false;
-  for (std::uint32_t k = 0; k < flags.size(); ++k) {
-    result.frames_before.push_back(static_cast<std::uint32_t>(frames.size()));
-    if ((flags[k] & 1u) != 0) {
-      ++repeat;
-    } else {
-      ++plain;
-    }
-    const long long limit = corrected ? 5 : 3;
-    if (plain - repeat == limit) {
-      plain = repeat = 0;
-      corrected = true;
-    } else {
-      frames.push_back({k, k});
-    }
-    if (repeat - plain == limit) {
-      plain = repeat = 0;
-      corrected = true;
-      frames.push_back({k, k});
-    }
+  const std::uint32_t threshold = pictures - 2u;
+  while (frames > 0 && (frames_[frames - 1].top >= threshold ||
+                        frames_[frames - 1].bottom >= threshold)) {
+    --frames;
   }
-  result.frame_count =
-      trim(frames, static_cast<std::uint32_t>(frames.size()),
-           static_cast<std::uint32_t>(flags.size()));
-  return result;
+  return frames;
 }
-
-}  // namespace
 
 ModelResult run_model(ModelOperation operation,
                       const std::vector<std::uint32_t>& flags) {
-  switch (operation) {
-    case ModelOperation::kCount:
-      return count(flags);
-    case ModelOperation::kShift:
-      return pair(true, flags);
-    case ModelOperation::kPair:
-      break;
+  FullTableModel model(operation);
+  ModelResult result;
+  model.start();
+  for (std::uint32_t k = 0; k < flags.size(); ++k) {
+    result.frames_before.push_back(model.frames_so_far());
+    model.add_picture(k, flags[k]);
   }
-  return pair(false, flags);
+  result.frame_count = model.finish(static_cast<std::uint32_t>(flags.size()));
+  return result;
 }
 
 }  // namespace parseqvm_tests

@@ -150,9 +150,9 @@ TEST(Qvminfo, RejectedFilesGetAReasonAndTheOthersAreStillReported) {
 }
 
 TEST(Qvminfo, GrowsTheArrayUntilEveryMarkFits) {
-  // 2,000 identifier changes: far more than the first array holds.
+  // 100,000 identifier changes: more than the first array holds.
   std::string entries;
-  for (int g = 0; g < 2000; ++g) {
+  for (int g = 0; g < 100000; ++g) {
     entries += "7 " + std::to_string(g) + " 0 " + std::to_string(g) + " 1 2 2\n";
   }
   TempFolder folder;
@@ -160,9 +160,9 @@ TEST(Qvminfo, GrowsTheArrayUntilEveryMarkFits) {
   const ToolRun run = run_tool({"--json", folder.file("many.qvm")});
   EXPECT_EQ(run.status, 0) << run.err;
   const nlohmann::json report = json_lines(run.out).at(0);
-  ASSERT_EQ(report["marks"].size(), 2000u);
-  EXPECT_EQ(report["marks"][1999]["id_first"], 1999);
-  EXPECT_EQ(report["marks"][1999]["start_frame"], 3998);
+  ASSERT_EQ(report["marks"].size(), 100000u);
+  EXPECT_EQ(report["marks"][99999]["id_first"], 99999);
+  EXPECT_EQ(report["marks"][99999]["start_frame"], 199998);
 }
 
 TEST(Qvminfo, EscapesAnyFileNameInJson) {

@@ -2,6 +2,7 @@
 // a read error, which must fail the walk rather than end the list.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -49,22 +50,38 @@ TEST(EntryWalk, FailsRatherThanCountPastThePictureLimit) {
   }
 }
 
-TEST(EntryWalk, FailsRatherThanCountPastTheFrameLimit) {
-  // Pairing: flags 3 1 3 1 3 1 complete nine frames from six pictures.
-  // Counting: three repeated pictures append four frames.
+TEST(EntryWalk, FailsRatherThanReportAFrameNumberPastTheLimit) {
+  // Pairing: flags 3 1 3 1 3 1 complete nine frames from six pictures, so
+  // a mark written after them has start_frame 9; four more plain pictures
+  // make 13 frames, 11 after the trim under pairing and 10 under shifting.
+  // Counting: three repeated pictures append four frames before the mark,
+  // three more make 7, and 5 remain after the trim.
   const struct {
     FieldOperation op;
     std::string entries;
-    std::uint32_t frames_needed;
+    std::uint32_t mark_frame;
+    std::uint32_t frame_count;
   } cases[] = {
-      {FieldOperation::kPairFields, "3 1 3 1 3 1 9", 9},
-      {FieldOperation::kShiftFields, "3 1 3 1 3 1 9", 9},
-      {FieldOperation::kCountPictures, "1 1 1 9", 4},
+      {FieldOperation::kPairFields, "3 1 3 1 3 1 7 0 0 1 1 2 2 2 2 9", 9, 11},
+      {FieldOperation::kShiftFields, "3 1 3 1 3 1 7 0 0 1 1 2 2 2 2 9", 9, 10},
+      {FieldOperation::kCountPictures, "1 1 1 7 0 0 1 1 1 1 1 9", 4, 5},
   };
   for (const auto& c : cases) {
-    EXPECT_TRUE(walk(c.entries, c.op, {UINT32_MAX, c.frames_needed}).ok);
-    EXPECT_FALSE(walk(c.entries, c.op, {UINT32_MAX, c.frames_needed - 1}).ok);
+    const std::uint32_t largest = std::max(c.mark_frame, c.frame_count);
+    const WalkResult at_limit = walk(c.entries, c.op, {UINT32_MAX, largest});
+    EXPECT_TRUE(at_limit.ok);
+    EXPECT_EQ(at_limit.frame_count, c.frame_count);
+    EXPECT_FALSE(walk(c.entries, c.op, {UINT32_MAX, largest - 1}).ok);
   }
+  // A mark past the limit fails even when the final count is within it:
+  // here the mark has start_frame 9 and the trim leaves 7 frames.
+  const std::string short_tail = "3 1 3 1 3 1 7 0 0 1 1 2 9";
+  const WalkResult within = walk(short_tail, FieldOperation::kPairFields,
+                                 {UINT32_MAX, 9});
+  EXPECT_TRUE(within.ok);
+  EXPECT_EQ(within.frame_count, 7u);
+  EXPECT_FALSE(
+      walk(short_tail, FieldOperation::kPairFields, {UINT32_MAX, 8}).ok);
 }
 
 TEST(EntryWalk, ReadErrorFailsTheWalk) {

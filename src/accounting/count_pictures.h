@@ -16,45 +16,38 @@ namespace parseqvm {
 
 class CountPictures {
  public:
-  // `frame_limit`: the most frames the call may append.
-  explicit CountPictures(std::uint32_t frame_limit = UINT32_MAX)
-      : frame_limit_(frame_limit) {}
+  // Appends its frames to `table`.
+  explicit CountPictures(FrameTable& table) : table_(&table) {}
 
   void start();
-  // Returns false when the frame count would pass the frame limit.
-  bool add_picture(std::uint32_t picture_number, std::uint32_t flag_value);
+  void add_picture(std::uint32_t picture_number, std::uint32_t flag_value);
   // The frames appended so far, before any trim.
-  std::uint32_t frames_so_far() const { return emitted_frames_; }
+  std::uint64_t frames_so_far() const { return emitted_frames_; }
   // The tail trim; returns frame_count.
-  std::uint32_t finish(std::uint32_t picture_count);
+  std::uint64_t finish(std::uint32_t picture_count);
 
  private:
   static constexpr std::int64_t kFirstLimit = 3;
   static constexpr std::int64_t kLaterLimit = 5;
 
-  bool append_frame(std::uint32_t picture_number);
+  void append_frame(std::uint32_t picture_number) {
+    table_->at(emitted_frames_) = {picture_number, picture_number};
+    ++emitted_frames_;
+  }
   void correct() {
     plain_pictures_ = 0;
     repeat_pictures_ = 0;
     correction_made_ = true;
   }
 
-  std::uint32_t frame_limit_;
-  FrameTable table_;
-  std::uint32_t emitted_frames_ = 0;
+  FrameTable* table_;
+  std::uint64_t emitted_frames_ = 0;
   std::uint32_t plain_pictures_ = 0;
   std::uint32_t repeat_pictures_ = 0;
   bool correction_made_ = false;
 };
 
-inline bool CountPictures::append_frame(std::uint32_t picture_number) {
-  if (emitted_frames_ == frame_limit_) return false;
-  table_.at(emitted_frames_) = {picture_number, picture_number};
-  ++emitted_frames_;
-  return true;
-}
-
-inline bool CountPictures::add_picture(std::uint32_t k,
+inline void CountPictures::add_picture(std::uint32_t k,
                                        std::uint32_t flag_value) {
   if (repeat_first_field(flag_value)) {
     ++repeat_pictures_;
@@ -67,14 +60,13 @@ inline bool CountPictures::add_picture(std::uint32_t k,
 
   if (balance == limit) {  // too few repeated fields: drop this picture
     correct();
-    return true;
+    return;
   }
-  if (!append_frame(k)) return false;
+  append_frame(k);
   if (balance == -limit) {  // too many: this picture yields a second frame
     correct();
-    return append_frame(k);
+    append_frame(k);
   }
-  return true;
 }
 
 }  // namespace parseqvm

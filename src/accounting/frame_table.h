@@ -10,11 +10,11 @@
 // back from the end and stops at the first frame it keeps, so it never
 // reaches further back than those five frames.
 //
-// The window keeps the latest kRetainedFrames complete frames plus one slot
-// for the partial record that field pairing may hold just past them. With
-// seven retained frames there are two frames to spare over the five that
-// can change; every frame that has left the window is final and counts only
-// in the frame number.
+// The window keeps the latest kRetainedFrames complete frames plus one
+// scratch slot just past them, into which a step may write a frame before
+// it knows whether the frame is complete. With seven retained frames there
+// are two to spare over the five that can change; every frame that has left
+// the window is final and counts only in the frame number.
 #ifndef PARSEQVM_ACCOUNTING_FRAME_TABLE_H
 #define PARSEQVM_ACCOUNTING_FRAME_TABLE_H
 
@@ -33,17 +33,17 @@ class FrameTable {
   void clear() { records_ = {}; }
 
   // The record of frame `frame_number`; valid for the latest kSlots frame
-  // numbers, the partial record's included.
-  FrameRecord& at(std::uint32_t frame_number) {
+  // numbers, the scratch slot's included.
+  FrameRecord& at(std::uint64_t frame_number) {
     return records_[frame_number & (kSlots - 1)];
   }
-  const FrameRecord& at(std::uint32_t frame_number) const {
+  const FrameRecord& at(std::uint64_t frame_number) const {
     return records_[frame_number & (kSlots - 1)];
   }
 
   // The lowest frame number among the retained complete frames, when
   // `frames` frames are complete.
-  static std::uint32_t first_retained(std::uint32_t frames) {
+  static std::uint64_t first_retained(std::uint64_t frames) {
     return frames > kRetainedFrames ? frames - kRetainedFrames : 0;
   }
 
@@ -56,10 +56,10 @@ class FrameTable {
 // computed in unsigned 32-bit arithmetic, so for 0 or 1 pictures it wraps
 // to the top of the range and nothing is trimmed. Picture numbers never
 // decrease along the table, so the first frame kept ends the walk.
-inline std::uint32_t trim_tail(const FrameTable& table, std::uint32_t frames,
+inline std::uint64_t trim_tail(const FrameTable& table, std::uint64_t frames,
                                std::uint32_t picture_count) {
   const std::uint32_t threshold = picture_count - 2u;
-  const std::uint32_t floor = FrameTable::first_retained(frames);
+  const std::uint64_t floor = FrameTable::first_retained(frames);
   while (frames > floor) {
     const FrameRecord& last = table.at(frames - 1);
     if (last.top_picture < threshold && last.bottom_picture < threshold) break;

@@ -3,22 +3,23 @@
 namespace parseqvm {
 
 void PairFields::start() {
-  table_.clear();
+  table_->clear();
   completed_frames_ = 0;
-  pending_ = PendingField::kNone;
+  pending_picture_ = 0;
+  pending_ = kNone;
   first_picture_tff_ = false;
 }
 
 // Each complete frame takes the moved field from the frame after it; the
-// last complete frame keeps its own, and the partial record is left alone.
+// last complete frame keeps its own, and a pending field plays no part.
 // Frames that have left the window are final, so the shift starts at the
 // first retained frame.
 void PairFields::shift_fields() {
-  const std::uint32_t n = completed_frames_;
+  const std::uint64_t n = completed_frames_;
   if (n < 2) return;
-  for (std::uint32_t i = FrameTable::first_retained(n); i + 1 < n; ++i) {
-    FrameRecord& frame = table_.at(i);
-    const FrameRecord& next = table_.at(i + 1);
+  for (std::uint64_t i = FrameTable::first_retained(n); i + 1 < n; ++i) {
+    FrameRecord& frame = table_->at(i);
+    const FrameRecord& next = table_->at(i + 1);
     if (first_picture_tff_) {
       frame.top_picture = next.top_picture;
     } else {
@@ -27,9 +28,9 @@ void PairFields::shift_fields() {
   }
 }
 
-std::uint32_t PairFields::finish(std::uint32_t picture_count) {
+std::uint64_t PairFields::finish(std::uint32_t picture_count) {
   if (end_shift_ == EndShift::kShiftFields) shift_fields();
-  completed_frames_ = trim_tail(table_, completed_frames_, picture_count);
+  completed_frames_ = trim_tail(*table_, completed_frames_, picture_count);
   return completed_frames_;
 }
 

@@ -17,81 +17,69 @@ class PairFields {
  public:
   enum class EndShift { kNone, kShiftFields };
 
-  // `frame_limit`: the most frames the call may complete.
-  explicit PairFields(EndShift end_shift,
-                      std::uint32_t frame_limit = UINT32_MAX)
-      : end_shift_(end_shift), frame_limit_(frame_limit) {}
+  // Builds its frames in `table`.
+  PairFields(FrameTable& table, EndShift end_shift)
+      : table_(&table), end_shift_(end_shift) {}
 
   void start();
-  // Returns false when the frame count would pass the frame limit.
-  bool add_picture(std::uint32_t picture_number, std::uint32_t flag_value);
-  // The complete frames so far; a partial record is not counted.
-  std::uint32_t frames_so_far() const { return completed_frames_; }
+  void add_picture(std::uint32_t picture_number, std::uint32_t flag_value);
+  // The complete frames so far; a field left pending is not counted.
+  std::uint64_t frames_so_far() const { return completed_frames_; }
   // The shift (ShiftFields only), then the tail trim; returns frame_count.
-  std::uint32_t finish(std::uint32_t picture_count);
+  std::uint64_t finish(std::uint32_t picture_count);
 
  private:
-  // Which field the partial record at index completed_frames_ holds.
-  enum class PendingField { kNone, kTop, kBottom };
+  // The field that waits for its partner in the partial record: it decides
+  // how the next picture's first field completes a frame.
+  enum PendingField : std::uint8_t { kNone, kTop, kBottom };
 
-  FrameRecord& partial() { return table_.at(completed_frames_); }
-  bool complete_partial();
+  // What a picture's third field does, indexed by the field pending before
+  // the picture (times 4) plus repeat_first_field plus 2 * top_field_first:
+  // the field pending after the picture in bits 0-1, and in bit 2 whether
+  // the third field completed a second frame.
+  static constexpr std::uint8_t kNoThird = 0;  // with no third field
+  static constexpr std::uint8_t kCompletes = 4;
+  static constexpr std::uint8_t kThirdField[12] = {
+      // Nothing pending: a third field starts a partial record.
+      kNone, kBottom, kNone, kTop,
+      // A top field pending: a third bottom field completes the partial
+      // record, a third top field is dropped.
+      kTop, kNone | kCompletes, kTop, kTop,
+      // A bottom field pending: the other way round.
+      kBottom, kBottom, kBottom, kNone | kCompletes};
+
   void shift_fields();
 
+  FrameTable* table_;
   EndShift end_shift_;
-  std::uint32_t frame_limit_;
-  FrameTable table_;
-  std::uint32_t completed_frames_ = 0;
-  PendingField pending_ = PendingField::kNone;
+  std::uint64_t completed_frames_ = 0;
+  // The picture whose field the partial record holds, while one is pending.
+  std::uint32_t pending_picture_ = 0;
+  PendingField pending_ = kNone;
   bool first_picture_tff_ = false;
 };
 
-inline bool PairFields::complete_partial() {
-  if (completed_frames_ == frame_limit_) return false;
-  ++completed_frames_;
-  return true;
-}
-
-// Stage 1 places the picture's first two fields into the pending partial
-// record and a new one (or a frame of their own when nothing is pending);
-// stage 2 places the repeated first field.
-inline bool PairFields::add_picture(std::uint32_t k, std::uint32_t flag_value) {
+inline void PairFields::add_picture(std::uint32_t k, std::uint32_t flag_value) {
   const bool tff = top_field_first(flag_value);
   if (k == 0) first_picture_tff_ = tff;
-
-  switch (pending_) {
-    case PendingField::kNone:
-      partial() = {k, k};
-      if (!complete_partial()) return false;
-      break;
-    case PendingField::kTop:
-      // The first field is taken as the bottom field the partial record
-      // waits for, the second as the top field of a new partial record.
-      partial().bottom_picture = k;
-      if (!complete_partial()) return false;
-      partial() = {k, k};
-      break;
-    case PendingField::kBottom:
-      partial().top_picture = k;
-      if (!complete_partial()) return false;
-      partial() = {k, k};
-      break;
-  }
-  if (!repeat_first_field(flag_value)) return true;
-
-  // The third field repeats the first: a top field when top_field_first.
-  const PendingField third = tff ? PendingField::kTop : PendingField::kBottom;
-  if (pending_ == PendingField::kNone) {
-    partial() = {k, k};
-    pending_ = third;
-  } else if (pending_ != third) {
-    // The partial record already holds k in its other field.
-    if (!complete_partial()) return false;
-    pending_ = PendingField::kNone;
-  }
-  // Otherwise the partial record already holds k in that very field and the
-  // third field is dropped.
-  return true;
+  const std::uint8_t third = kThirdField[pending_ * 4u + (flag_value & 1u) +
+                                         (tff ? 2u : 0u)];
+  // The first field completes the partial record: as its bottom field when
+  // a top field is pending, as its top field when a bottom field is. With
+  // nothing pending the picture's two fields form a frame of their own.
+  // Either way the picture's second field is what a partial record holds
+  // next, so the pending field keeps its kind.
+  const std::uint32_t top = pending_ == kTop ? pending_picture_ : k;
+  const std::uint32_t bottom = pending_ == kBottom ? pending_picture_ : k;
+  table_->at(completed_frames_) = {top, bottom};
+  ++completed_frames_;
+  // A third field that completes the new partial record makes a frame of
+  // this picture alone. It is written to the scratch slot in any case and
+  // counted only when complete, which keeps the step free of branches.
+  table_->at(completed_frames_) = {k, k};
+  completed_frames_ += third >> 2;
+  pending_ = static_cast<PendingField>(third & 3u);
+  pending_picture_ = k;
 }
 
 }  // namespace parseqvm

@@ -54,6 +54,27 @@ inline bool match_literal(InputStream& in, char c) {
 // 4294967295 reads as -1 and 4294967296 as 0. Fails when no digit follows;
 // a sign stays consumed even when no digit follows it.
 inline bool read_decimal(InputStream& in, std::int32_t& value) {
+  // Fast path: an unsigned number that ends within the current chunk, read
+  // with a local cursor. A number that reaches the chunk's end may go on in
+  // the next chunk; it is read again, from its first digit, below.
+  {
+    const unsigned char* p = in.cursor();
+    while (is_space(*p)) ++p;  // stops at the sentinel at the latest
+    if (is_digit(*p)) {
+      std::uint32_t magnitude = 0;
+      const unsigned char* q = p;
+      do {
+        magnitude = magnitude * 10u + static_cast<std::uint32_t>(*q - '0');
+        ++q;
+      } while (is_digit(*q));
+      if (q != in.limit()) {
+        in.set_cursor(q);
+        value = static_cast<std::int32_t>(magnitude);
+        return true;
+      }
+    }
+    in.set_cursor(p);
+  }
   skip_whitespace(in);
   const bool negative = detail::read_sign(in);
   if (!detail::is_digit_char(in.peek())) return false;
@@ -77,6 +98,26 @@ inline bool read_decimal(InputStream& in, std::int32_t& value) {
 // a hexadecimal digit after it fails with the prefix consumed; a 0 not
 // followed by x or X is simply the digit 0.
 inline bool read_hexadecimal(InputStream& in, std::uint32_t& value) {
+  // Fast path, as for decimal numbers: no sign, no prefix, and a number
+  // that ends within the current chunk.
+  {
+    const unsigned char* p = in.cursor();
+    while (is_space(*p)) ++p;  // stops at the sentinel at the latest
+    if (is_hex_digit(*p) && !(p[0] == '0' && (p[1] == 'x' || p[1] == 'X'))) {
+      std::uint32_t magnitude = 0;
+      const unsigned char* q = p;
+      do {
+        magnitude = (magnitude << 4) | hex_digit_value(*q);
+        ++q;
+      } while (is_hex_digit(*q));
+      if (q != in.limit()) {
+        in.set_cursor(q);
+        value = magnitude;
+        return true;
+      }
+    }
+    in.set_cursor(p);
+  }
   skip_whitespace(in);
   const bool negative = detail::read_sign(in);
   bool have_digit = false;

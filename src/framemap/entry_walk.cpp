@@ -2,6 +2,8 @@
 
 #include "accounting/count_pictures.h"
 #include "accounting/pair_fields.h"
+#include "framemap/char_class.h"
+#include "framemap/plain_pictures.h"
 #include "framemap/reading_operations.h"
 
 namespace parseqvm {
@@ -10,9 +12,71 @@ namespace {
 constexpr std::uint32_t kGroupHeader = 7;
 constexpr std::uint32_t kFirstEndValue = 9;  // 9 or more, negatives included
 
+// How a run of plain picture entries ended.
+enum class RunEnd { kOther, kFailed };
+
+// Reads plain picture entries straight from the current chunk: whitespace,
+// one digit other than 7 and 9, a byte that is not a digit, and an optional
+// x. That is nearly every entry of a real file, and for them this does what
+// read_number, skip_x and add_picture do, without going through the
+// reader's state one character at a time. It stops, with the reader at the
+// next entry value, at anything else (a group header, an end value, a
+// number of several digits, a sign, the end of the chunk), which the
+// general path then reads. Returns kFailed when the picture limit is
+// reached.
+template <typename Accounting>
+RunEnd add_plain_pictures(InputStream& in, Accounting& accounting,
+                          std::uint32_t& picture_count,
+                          std::uint32_t picture_limit) {
+  // A local copy of the procedure, whose address never escapes: its
+  // counters can stay in registers across the stores into the frame table,
+  // which lives elsewhere.
+  Accounting local = accounting;
+  const unsigned char* p = in.cursor();
+  const unsigned char* const limit = in.limit();
+  std::uint32_t count = picture_count;
+  RunEnd end = RunEnd::kOther;
+  for (;;) {
+    // Four at a time while the chunk holds them and the byte after them,
+    // which must not continue the last number.
+    std::uint64_t flags = 0;
+    while (limit - p > 8 && picture_limit - count >= 4 &&
+           four_plain_pictures(p, flags) && !is_digit(p[8])) {
+      for (int i = 0; i < 4; ++i, flags >>= 16) {
+        local.add_picture(count++, static_cast<std::uint32_t>(flags & 0xF));
+      }
+      p += 8;
+      if (*p == 'x') ++p;
+    }
+
+    // One entry: whitespace, a digit, and a byte after it within the chunk
+    // (the sentinel at the chunk's end could hide a digit of the next one).
+    const unsigned char* q = p;
+    while (is_space(*q)) ++q;  // stops at the sentinel at the latest
+    const unsigned char c = *q;
+    if (!is_digit(c) || c == '7' || c == '9' || q + 1 >= limit ||
+        is_digit(q[1])) {
+      break;
+    }
+    ++q;
+    if (*q == 'x') ++q;
+    if (count == picture_limit) {
+      end = RunEnd::kFailed;
+      break;
+    }
+    local.add_picture(count++, static_cast<std::uint32_t>(c - '0'));
+    p = q;
+  }
+  accounting = local;
+  in.set_cursor(p);
+  picture_count = count;
+  return end;
+}
+
 template <typename Accounting>
 WalkResult walk_with(InputStream& in, MarkSink& marks, Accounting& accounting,
-                     std::uint32_t picture_limit) {
+                     CountLimits limits) {
+  const std::uint32_t picture_limit = limits.pictures;
   static_assert(is_frame_accounting<Accounting>::value);
   WalkResult result;
   accounting.start();
@@ -25,6 +89,10 @@ WalkResult walk_with(InputStream& in, MarkSink& marks, Accounting& accounting,
   std::uint32_t picture_count = 0;
 
   std::int32_t entry = 0;
+  if (add_plain_pictures(in, accounting, picture_count, picture_limit) ==
+      RunEnd::kFailed) {
+    return result;
+  }
   bool have_entry = read_number(in, entry);
   while (have_entry && static_cast<std::uint32_t>(entry) < kFirstEndValue) {
     std::uint32_t flag = static_cast<std::uint32_t>(entry);
@@ -34,8 +102,10 @@ WalkResult walk_with(InputStream& in, MarkSink& marks, Accounting& accounting,
           group.id_second != last_id_second) {
         last_id_first = group.id_first;
         last_id_second = group.id_second;
-        if (!marks.add({group.id_first, group.id_second,
-                        accounting.frames_so_far()})) {
+        const std::uint64_t start_frame = accounting.frames_so_far();
+        if (start_frame > limits.frames ||
+            !marks.add({group.id_first, group.id_second,
+                        static_cast<std::uint32_t>(start_frame)})) {
           return result;
         }
       }
@@ -47,15 +117,20 @@ WalkResult walk_with(InputStream& in, MarkSink& marks, Accounting& accounting,
     }
     skip_x(in);
     if (picture_count == picture_limit) return result;
-    if (!accounting.add_picture(picture_count, flag)) return result;
-    ++picture_count;
+    accounting.add_picture(picture_count++, flag);
+    if (add_plain_pictures(in, accounting, picture_count, picture_limit) ==
+        RunEnd::kFailed) {
+      return result;
+    }
     have_entry = read_number(in, entry);
   }
 
   // A read error is not an end of input: the counts would be wrong.
   if (in.read_failed()) return result;
+  const std::uint64_t frame_count = accounting.finish(picture_count);
+  if (frame_count > limits.frames) return result;
   result.picture_count = picture_count;
-  result.frame_count = accounting.finish(picture_count);
+  result.frame_count = static_cast<std::uint32_t>(frame_count);
   result.ok = true;
   return result;
 }
@@ -64,20 +139,21 @@ WalkResult walk_with(InputStream& in, MarkSink& marks, Accounting& accounting,
 
 WalkResult walk_entries(InputStream& in, MarkSink& marks, FieldOperation op,
                         CountLimits limits) {
+  FrameTable table;
   switch (op) {
     case FieldOperation::kCountPictures: {
-      CountPictures counting(limits.frames);
-      return walk_with(in, marks, counting, limits.pictures);
+      CountPictures counting(table);
+      return walk_with(in, marks, counting, limits);
     }
     case FieldOperation::kShiftFields: {
-      PairFields pairing(PairFields::EndShift::kShiftFields, limits.frames);
-      return walk_with(in, marks, pairing, limits.pictures);
+      PairFields pairing(table, PairFields::EndShift::kShiftFields);
+      return walk_with(in, marks, pairing, limits);
     }
     case FieldOperation::kPairFields:
       break;
   }
-  PairFields pairing(PairFields::EndShift::kNone, limits.frames);
-  return walk_with(in, marks, pairing, limits.pictures);
+  PairFields pairing(table, PairFields::EndShift::kNone);
+  return walk_with(in, marks, pairing, limits);
 }
 
 }  // namespace parseqvm

@@ -14,8 +14,8 @@
 namespace parseqvm {
 
 struct WalkResult {
-  // False when the call fails: a mark did not fit, the counts would pass
-  // their limits, or the file could not be read to its end.
+  // False when the call fails: a mark did not fit, a count would pass its
+  // limit, or the file could not be read to its end.
   bool ok = false;
   std::uint32_t picture_count = 0;
   std::uint32_t frame_count = 0;

@@ -4,13 +4,17 @@
 //
 //   void start();
 //       Begin with an empty frame table and the procedure's own state reset.
-//   bool add_picture(std::uint32_t picture_number, std::uint32_t flag_value);
+//   void add_picture(std::uint32_t picture_number, std::uint32_t flag_value);
 //       Account for one picture; picture numbers run from 0 in file order.
-//       Returns false when the frame count would no longer fit 32 bits.
-//   std::uint32_t frames_so_far() const;
+//       It cannot fail: the frame table is a fixed window, and frames are
+//       counted in 64 bits.
+//   std::uint64_t frames_so_far() const;
 //       The start_frame that a segment mark written now receives.
-//   std::uint32_t finish(std::uint32_t picture_count);
+//   std::uint64_t finish(std::uint32_t picture_count);
 //       The end-of-list work; returns frame_count.
+//
+// The walk fails the call when a frame number it would report, a mark's
+// start_frame or frame_count, does not fit 32 bits.
 //
 // The procedure is picked once per call from the field operation, and the
 // walk is instantiated for each procedure, so the per-picture step is a
@@ -38,10 +42,10 @@ constexpr FieldOperation field_operation_from(std::int32_t value) {
   }
 }
 
-// The most pictures and frames a call may count. Picture numbers and frame
-// counts are 32-bit, so a file with more would report wrong numbers; such
-// a call fails instead. Lower limits exist for tests, which cannot feed
-// billions of pictures.
+// The most pictures a call may count, and the largest frame number it may
+// report. Picture numbers and reported frame numbers are 32-bit, so a file
+// with more would report wrong numbers; such a call fails instead. Lower
+// limits exist for tests, which cannot feed billions of pictures.
 struct CountLimits {
   std::uint32_t pictures = UINT32_MAX;
   std::uint32_t frames = UINT32_MAX;
@@ -57,11 +61,11 @@ struct is_frame_accounting<
     : std::bool_constant<
           std::is_same_v<decltype(std::declval<T&>().add_picture(
                              std::uint32_t{}, std::uint32_t{})),
-                         bool> &&
+                         void> &&
           std::is_same_v<decltype(std::declval<const T&>().frames_so_far()),
-                         std::uint32_t> &&
+                         std::uint64_t> &&
           std::is_same_v<decltype(std::declval<T&>().finish(std::uint32_t{})),
-                         std::uint32_t>> {};
+                         std::uint64_t>> {};
 
 }  // namespace parseqvm
 

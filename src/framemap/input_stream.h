@@ -39,6 +39,7 @@ class InputStream {
   // are delivered and unread, and *limit() is the sentinel.
   const unsigned char* cursor() const { return cursor_; }
   void set_cursor(const unsigned char* cursor) { cursor_ = cursor; }
+  const unsigned char* limit() const { return limit_; }
   bool at_limit() const { return cursor_ == limit_; }
 
   // Fetches the next chunk once every delivered byte has been read. Returns

@@ -15,7 +15,10 @@ namespace qvminfo {
 namespace {
 
 constexpr std::int64_t kLargestArray = std::numeric_limits<std::int32_t>::max();
-constexpr std::int64_t kFirstMarkRoom = 256;
+// Room for this many marks at first (under a megabyte), then eight times
+// more at each retry: real files need one call.
+constexpr std::int64_t kFirstMarkRoom = std::int64_t{1} << 16;
+constexpr std::int64_t kGrowth = 8;
 // A mark needs a group header of its own: six numbers and the blanks
 // between them, at least 11 bytes.
 constexpr std::int64_t kSmallestGroupHeader = 11;
@@ -138,7 +141,7 @@ Inspection inspect(ParseQVMFunction parse, const std::string& file) {
           "pictures or frames)";
       return inspection;
     }
-    room = std::min(room * 2, largest);
+    room = std::min(room * kGrowth, largest);
   }
   inspection.field_operation = read_file_header(file).header.field_operation;
   return inspection;
