@@ -41,6 +41,16 @@ class FrameTable {
     return records_[frame_number & (kSlots - 1)];
   }
 
+  // Stores a record whose pictures are packed into one word, the top
+  // picture in the low half; the compiler makes it one store.
+  void set(std::uint64_t frame_number, std::uint64_t packed) {
+    at(frame_number) = {static_cast<std::uint32_t>(packed),
+                        static_cast<std::uint32_t>(packed >> 32)};
+  }
+  static constexpr std::uint64_t pack(std::uint32_t top, std::uint32_t bottom) {
+    return std::uint64_t{bottom} << 32 | top;
+  }
+
   // The lowest frame number among the retained complete frames, when
   // `frames` frames are complete.
   static std::uint64_t first_retained(std::uint64_t frames) {

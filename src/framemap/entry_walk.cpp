@@ -25,13 +25,9 @@ enum class RunEnd { kOther, kFailed };
 // general path then reads. Returns kFailed when the picture limit is
 // reached.
 template <typename Accounting>
-RunEnd add_plain_pictures(InputStream& in, Accounting& accounting,
+inline RunEnd add_plain_pictures(InputStream& in, Accounting& accounting,
                           std::uint32_t& picture_count,
                           std::uint32_t picture_limit) {
-  // A local copy of the procedure, whose address never escapes: its
-  // counters can stay in registers across the stores into the frame table,
-  // which lives elsewhere.
-  Accounting local = accounting;
   const unsigned char* p = in.cursor();
   const unsigned char* const limit = in.limit();
   std::uint32_t count = picture_count;
@@ -43,7 +39,7 @@ RunEnd add_plain_pictures(InputStream& in, Accounting& accounting,
     while (limit - p > 8 && picture_limit - count >= 4 &&
            four_plain_pictures(p, flags) && !is_digit(p[8])) {
       for (int i = 0; i < 4; ++i, flags >>= 16) {
-        local.add_picture(count++, static_cast<std::uint32_t>(flags & 0xF));
+        accounting.add_picture(count++, static_cast<std::uint32_t>(flags & 0xF));
       }
       p += 8;
       if (*p == 'x') ++p;
@@ -64,19 +60,19 @@ RunEnd add_plain_pictures(InputStream& in, Accounting& accounting,
       end = RunEnd::kFailed;
       break;
     }
-    local.add_picture(count++, static_cast<std::uint32_t>(c - '0'));
+    accounting.add_picture(count++, static_cast<std::uint32_t>(c - '0'));
     p = q;
   }
-  accounting = local;
   in.set_cursor(p);
   picture_count = count;
   return end;
 }
 
+// The walk with one procedure, which is a local object here, so that the
+// compiler can keep its counters in registers throughout.
 template <typename Accounting>
-WalkResult walk_with(InputStream& in, MarkSink& marks, Accounting& accounting,
+WalkResult walk_with(InputStream& in, MarkSink& marks, Accounting accounting,
                      CountLimits limits) {
-  const std::uint32_t picture_limit = limits.pictures;
   static_assert(is_frame_accounting<Accounting>::value);
   WalkResult result;
   accounting.start();
@@ -88,14 +84,16 @@ WalkResult walk_with(InputStream& in, MarkSink& marks, Accounting& accounting,
   std::int32_t last_id_second = 0;
   std::uint32_t picture_count = 0;
 
-  std::int32_t entry = 0;
-  if (add_plain_pictures(in, accounting, picture_count, picture_limit) ==
-      RunEnd::kFailed) {
-    return result;
-  }
-  bool have_entry = read_number(in, entry);
-  while (have_entry && static_cast<std::uint32_t>(entry) < kFirstEndValue) {
+  for (;;) {
+    // Plain picture entries first; then whatever entry stopped them.
+    if (add_plain_pictures(in, accounting, picture_count, limits.pictures) ==
+        RunEnd::kFailed) {
+      return result;
+    }
+    std::int32_t entry = 0;
+    if (!read_number(in, entry)) break;
     std::uint32_t flag = static_cast<std::uint32_t>(entry);
+    if (flag >= kFirstEndValue) break;
     if (flag == kGroupHeader) {
       read_group_fields(in, group);
       if (group.id_first != last_id_first ||
@@ -116,13 +114,8 @@ WalkResult walk_with(InputStream& in, MarkSink& marks, Accounting& accounting,
       flag = static_cast<std::uint32_t>(first_flag);
     }
     skip_x(in);
-    if (picture_count == picture_limit) return result;
+    if (picture_count == limits.pictures) return result;
     accounting.add_picture(picture_count++, flag);
-    if (add_plain_pictures(in, accounting, picture_count, picture_limit) ==
-        RunEnd::kFailed) {
-      return result;
-    }
-    have_entry = read_number(in, entry);
   }
 
   // A read error is not an end of input: the counts would be wrong.
@@ -141,19 +134,17 @@ WalkResult walk_entries(InputStream& in, MarkSink& marks, FieldOperation op,
                         CountLimits limits) {
   FrameTable table;
   switch (op) {
-    case FieldOperation::kCountPictures: {
-      CountPictures counting(table);
-      return walk_with(in, marks, counting, limits);
-    }
-    case FieldOperation::kShiftFields: {
-      PairFields pairing(table, PairFields::EndShift::kShiftFields);
-      return walk_with(in, marks, pairing, limits);
-    }
+    case FieldOperation::kCountPictures:
+      return walk_with(in, marks, CountPictures(table), limits);
+    case FieldOperation::kShiftFields:
+      return walk_with(in, marks,
+                       PairFields(table, PairFields::EndShift::kShiftFields),
+                       limits);
     case FieldOperation::kPairFields:
       break;
   }
-  PairFields pairing(table, PairFields::EndShift::kNone);
-  return walk_with(in, marks, pairing, limits);
+  return walk_with(in, marks, PairFields(table, PairFields::EndShift::kNone),
+                   limits);
 }
 
 }  // namespace parseqvm

@@ -18,7 +18,10 @@
 //
 // The procedure is picked once per call from the field operation, and the
 // walk is instantiated for each procedure, so the per-picture step is a
-// direct, inlined call rather than one through a table of pointers.
+// direct, inlined call rather than one through a table of pointers. The
+// procedures are defined in their headers, all four operations inline: the
+// walk's procedure object then never has its address taken, and its
+// counters stay in registers.
 #ifndef PARSEQVM_FRAMEMAP_FRAME_ACCOUNTING_H
 #define PARSEQVM_FRAMEMAP_FRAME_ACCOUNTING_H
 
