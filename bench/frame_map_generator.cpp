@@ -78,8 +78,8 @@ bool generate_frame_map(const std::string& path,
   std::uint64_t groups_until_change = random.between(100, 600);
   bool ok = true;
   for (std::uint64_t picture = 0; picture < options.pictures;) {
-    const std::uint64_t group_size =
-        std::min<std::uint64_t>(random.between(12, 15), options.pictures - picture);
+    const std::uint64_t group_size = std::min<std::uint64_t>(
+        random.between(12, 15), options.pictures - picture);
     if (--groups_until_change == 0) {
       if (random.next() % 3 == 0) {
         ++id_first;

@@ -18,7 +18,8 @@ struct GeneratorOptions {
 };
 
 // Writes the file; returns false when it cannot be written.
-bool generate_frame_map(const std::string& path, const GeneratorOptions& options);
+bool generate_frame_map(const std::string& path,
+                        const GeneratorOptions& options);
 
 }  // namespace parseqvm_bench
 

@@ -8,8 +8,9 @@
 
 int main(int argc, char** argv) {
   if (argc < 3 || argc > 5) {
-    std::fprintf(stderr,
-                 "usage: generate_frame_map PATH PICTURES [FIELD_OPERATION [SEED]]\n");
+    std::fprintf(
+        stderr,
+        "usage: generate_frame_map PATH PICTURES [FIELD_OPERATION [SEED]]\n");
     return 2;
   }
   parseqvm_bench::GeneratorOptions options;

@@ -38,13 +38,15 @@ ParseResults naive_read(const std::string& path) {
   while (more && static_cast<std::uint32_t>(entry) < 9) {
     std::uint32_t flag = static_cast<std::uint32_t>(entry);
     if (entry == 7) {
-      std::fscanf(file, "%d %X %d %d", &number, &position, &id_first, &id_second);
+      std::fscanf(file, "%d %X %d %d", &number, &position, &id_first,
+                  &id_second);
       if (id_first != last_first || id_second != last_second) {
         last_first = id_first;
         last_second = id_second;
         results.marks.push_back(id_first);
         results.marks.push_back(id_second);
-        results.marks.push_back(static_cast<std::int32_t>(model.frames_so_far()));
+        results.marks.push_back(
+            static_cast<std::int32_t>(model.frames_so_far()));
       }
       int first_flag = 0;
       if (std::fscanf(file, "%d", &first_flag) != 1) break;

@@ -51,8 +51,8 @@ std::vector<std::int32_t>& result_array() {
 ParseResults library_read(const std::string& path) {
   std::vector<std::int32_t>& out = result_array();
   out[0] = -1;
-  const std::int32_t marks =
-      parse_qvm(path.c_str(), out.data(), static_cast<std::int32_t>(out.size()));
+  const std::int32_t marks = parse_qvm(path.c_str(), out.data(),
+                                       static_cast<std::int32_t>(out.size()));
   ParseResults results;
   results.ok = marks > 0 || out[0] != -1;
   results.frame_count = static_cast<std::uint32_t>(out[0]);
@@ -207,28 +207,33 @@ int main(int argc, char** argv) {
 
   for (const BenchFile& f : files) {
     const std::string label = file_label(f);
-    benchmark::RegisterBenchmark(("ParseQVM/" + label).c_str(),
-                                 [f](benchmark::State& state) {
-                                   for (auto _ : state) {
-                                     benchmark::DoNotOptimize(library_read(f.path));
-                                   }
-                                   set_counters(state, f);
-                                 })->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark(
+        ("ParseQVM/" + label).c_str(),
+        [f](benchmark::State& state) {
+          for (auto _ : state) {
+            benchmark::DoNotOptimize(library_read(f.path));
+          }
+          set_counters(state, f);
+        })
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
     benchmark::RegisterBenchmark(("RawRead/" + label).c_str(),
                                  [f](benchmark::State& state) {
                                    for (auto _ : state) {
                                      benchmark::DoNotOptimize(raw_read(f.path));
                                    }
                                    set_counters(state, f);
-                                 })->Unit(benchmark::kMillisecond)->UseRealTime();
-    benchmark::RegisterBenchmark(("Naive/" + label).c_str(),
-                                 [f](benchmark::State& state) {
-                                   for (auto _ : state) {
-                                     benchmark::DoNotOptimize(
-                                         parseqvm_bench::naive_read(f.path));
-                                   }
-                                   set_counters(state, f);
                                  })
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark(
+        ("Naive/" + label).c_str(),
+        [f](benchmark::State& state) {
+          for (auto _ : state) {
+            benchmark::DoNotOptimize(parseqvm_bench::naive_read(f.path));
+          }
+          set_counters(state, f);
+        })
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime()
         ->Iterations(smoke ? 1 : 2);
@@ -250,7 +255,8 @@ int main(int argc, char** argv) {
     if (ours <= 0) continue;
     std::printf("%-14s %12.0f %14.3g %14.2f %16.1f\n", label.c_str(),
                 static_cast<double>(f.bytes) / ours / 1e6,
-                static_cast<double>(f.pictures) / ours, ours / raw, naive / ours);
+                static_cast<double>(f.pictures) / ours, ours / raw,
+                naive / ours);
   }
   std::printf("targets: at most 8 x raw read; naive / ParseQVM at least 40\n");
 
@@ -260,9 +266,11 @@ int main(int argc, char** argv) {
       const BenchFile& small = files[static_cast<std::size_t>(op)];
       const double base = reporter.seconds["ParseQVM/" + file_label(small)] /
                           static_cast<double>(small.pictures);
-      for (std::size_t i = static_cast<std::size_t>(op) + 3; i < files.size(); i += 3) {
-        const double per = reporter.seconds["ParseQVM/" + file_label(files[i])] /
-                           static_cast<double>(files[i].pictures);
+      for (std::size_t i = static_cast<std::size_t>(op) + 3; i < files.size();
+           i += 3) {
+        const double per =
+            reporter.seconds["ParseQVM/" + file_label(files[i])] /
+            static_cast<double>(files[i].pictures);
         std::printf("time per picture, %s against %s: %.2f\n",
                     file_label(files[i]).c_str(), file_label(small).c_str(),
                     per / base);
@@ -278,9 +286,10 @@ int main(int argc, char** argv) {
   const std::string self = std::filesystem::canonical("/proc/self/exe");
   const long tiny_kib = peak_memory_kib(self, tiny);
   const long large_kib = peak_memory_kib(self, files.back().path);
-  std::printf("peak memory of a call: %ld KiB for 10 pictures, %ld KiB for %s "
-              "(difference %ld KiB; target within 1024)\n",
-              tiny_kib, large_kib, file_label(files.back()).c_str(),
-              large_kib - tiny_kib);
+  std::printf(
+      "peak memory of a call: %ld KiB for 10 pictures, %ld KiB for %s "
+      "(difference %ld KiB; target within 1024)\n",
+      tiny_kib, large_kib, file_label(files.back()).c_str(),
+      large_kib - tiny_kib);
   return 0;
 }

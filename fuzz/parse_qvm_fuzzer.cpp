@@ -69,7 +69,8 @@ struct Call {
 };
 
 Call call(std::int32_t out_len) {
-  const std::size_t length = out_len > 0 ? static_cast<std::size_t>(out_len) : 0;
+  const std::size_t length =
+      out_len > 0 ? static_cast<std::size_t>(out_len) : 0;
   Call c{0, std::vector<std::int32_t>(length + 2 * kGuard, kUntouched)};
   c.result = ParseQVM(file_path().c_str(), c.array.data() + kGuard, out_len);
   check(c.result >= 0);
@@ -87,7 +88,8 @@ bool untouched(const Call& c) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
+                                      std::size_t size) {
   if (size == 0) return 0;
   const std::int32_t out_len = static_cast<std::int32_t>(data[0] % 48) - 3;
   const std::uint8_t* file = data + 1;
@@ -114,7 +116,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check(small.out()[1] == header.frame_rate);
 
   // Ample room: every mark needs a group header of at least 11 bytes.
-  const std::int32_t ample = static_cast<std::int32_t>(5 + 3 * (file_size / 11 + 1));
+  const std::int32_t ample =
+      static_cast<std::int32_t>(5 + 3 * (file_size / 11 + 1));
   const Call full = call(ample);
   check(full.out()[0] != kUntouched);  // a small file always succeeds
   const std::int32_t marks = full.result;

@@ -52,8 +52,7 @@ PARSEQVM_API int32_t PARSEQVM_CALL ParseQVM(const char *path, int32_t *out,
 
 /* The type of ParseQVM, for hosts that look it up at run time
  * (dlsym, GetProcAddress). */
-typedef int32_t(PARSEQVM_CALL *ParseQVMFunction)(const char *path,
-                                                 int32_t *out,
+typedef int32_t(PARSEQVM_CALL *ParseQVMFunction)(const char *path, int32_t *out,
                                                  int32_t out_len);
 
 #ifdef __cplusplus

@@ -41,8 +41,8 @@ ModelResult run_library(ModelOperation operation,
     return run_procedure(counting, flags);
   }
   PairFields pairing(table, operation == ModelOperation::kShift
-                         ? PairFields::EndShift::kShiftFields
-                         : PairFields::EndShift::kNone);
+                                ? PairFields::EndShift::kShiftFields
+                                : PairFields::EndShift::kNone);
   return run_procedure(pairing, flags);
 }
 
@@ -84,7 +84,8 @@ std::vector<std::uint32_t> random_flags(std::mt19937& random, std::size_t n) {
 TEST(FrameWindow, MatchesTheFullTableOnRandomSequences) {
   std::mt19937 random(20261222);
   for (const ModelOperation operation :
-       {ModelOperation::kPair, ModelOperation::kShift, ModelOperation::kCount}) {
+       {ModelOperation::kPair, ModelOperation::kShift,
+        ModelOperation::kCount}) {
     for (std::size_t n = 0; n <= 300; ++n) {
       for (int repeat = 0; repeat < 20; ++repeat) {
         const std::vector<std::uint32_t> flags = random_flags(random, n);
@@ -103,7 +104,8 @@ TEST(FrameWindow, MatchesTheFullTableOnRandomSequences) {
 // the tails that the trim and the shift see are all covered exhaustively.
 TEST(FrameWindow, MatchesTheFullTableOnEveryShortSequence) {
   for (const ModelOperation operation :
-       {ModelOperation::kPair, ModelOperation::kShift, ModelOperation::kCount}) {
+       {ModelOperation::kPair, ModelOperation::kShift,
+        ModelOperation::kCount}) {
     for (std::size_t n = 0; n <= 8; ++n) {
       std::vector<std::uint32_t> flags(n, 0);
       for (std::uint32_t code = 0; code < (1u << (2 * n)); ++code) {

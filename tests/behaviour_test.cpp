@@ -22,7 +22,8 @@ namespace {
 
 ParseQVMFunction parse() {
   const ParseQVMFunction function = library_under_test().parse();
-  if (function == nullptr) ADD_FAILURE() << "cannot load " PARSEQVM_LIBRARY_PATH;
+  if (function == nullptr)
+    ADD_FAILURE() << "cannot load " PARSEQVM_LIBRARY_PATH;
   return function;
 }
 

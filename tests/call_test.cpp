@@ -62,14 +62,16 @@ std::size_t open_descriptors() {
 TEST(Allocation, EveryAllocationFailingInTurnFailsCleanly) {
   parseqvm_tests::TempFolder folder;
   const std::string path = folder.file("example.qvm");
-  ASSERT_TRUE(parseqvm_tests::write_file(path, parseqvm_tests::example_file(0)));
+  ASSERT_TRUE(
+      parseqvm_tests::write_file(path, parseqvm_tests::example_file(0)));
 
   for (int fail_at = 0;; ++fail_at) {
     SCOPED_TRACE("allocation " + std::to_string(fail_at) + " fails");
     TestAllocator allocator(fail_at);
     std::vector<std::int32_t> out(20, kUntouched);
     const std::size_t descriptors = open_descriptors();
-    const std::int32_t result = run_call(path.c_str(), out.data(), 20, allocator);
+    const std::int32_t result =
+        run_call(path.c_str(), out.data(), 20, allocator);
     EXPECT_EQ(allocator.outstanding(), 0) << "memory left behind";
     EXPECT_EQ(open_descriptors(), descriptors) << "the file was left open";
     if (allocator.allocations() <= fail_at) {

@@ -17,8 +17,7 @@ class MemoryByteSource final : public parseqvm::ByteSource {
       : bytes_(std::move(bytes)), chunk_(chunk) {}
 
   std::size_t read(unsigned char* buffer, std::size_t capacity) override {
-    const std::size_t n =
-        std::min({capacity, chunk_, bytes_.size() - offset_});
+    const std::size_t n = std::min({capacity, chunk_, bytes_.size() - offset_});
     std::memcpy(buffer, bytes_.data() + offset_, n);
     offset_ += n;
     return n;

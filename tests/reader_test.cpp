@@ -56,10 +56,12 @@ TEST(TextMode, DeliversTheFileWithBothRulesApplied) {
     std::string delivered;
   } cases[] = {
       {"a\r\nb\r\n", "a\nb\n"},
-      {"a\rb\r", "a\rb\r"},          // a lone CR stays
-      {"\r\r\n\n", "\r\n\n"},        // only the CR right before the LF goes
+      {"a\rb\r", "a\rb\r"},    // a lone CR stays
+      {"\r\r\n\n", "\r\n\n"},  // only the CR right before the LF goes
       {"\n\r", "\n\r"},
-      {"ab\x1A" "cd", "ab"},         // the input ends at 0x1A
+      {"ab\x1A"
+       "cd",
+       "ab"},  // the input ends at 0x1A
       {"\r\x1A\n", "\r"},
       {"\x1A", ""},
       {std::string("a\0b", 3), std::string("a\0b", 3)},  // NUL is ordinary
@@ -75,8 +77,8 @@ TEST(TextMode, DeliversTheFileWithBothRulesApplied) {
 }
 
 TEST(TextMode, ReadsNothingPastTheEndMarker) {
-  MemoryByteSource source(std::string(100, '2') + "\x1A" + std::string(5000, '3'),
-                          64);
+  MemoryByteSource source(
+      std::string(100, '2') + "\x1A" + std::string(5000, '3'), 64);
   std::vector<unsigned char> buffer(65);
   InputStream in(source, buffer.data(), 64);
   std::int32_t value = 0;
@@ -117,10 +119,13 @@ const DirectiveCase kDirectiveCases[] = {
     {Directive::kDecimal, "4294967297", true, 1, ""},
     {Directive::kDecimal, "-4294967295", true, 1, ""},
     {Directive::kDecimal, "99999999999999999999", true, 1661992959u, ""},
-    {Directive::kDecimal, "12\x1A" "34", true, 12, ""},
+    {Directive::kDecimal,
+     "12\x1A"
+     "34",
+     true, 12, ""},
     {Directive::kDecimal, "- 5", false, 0, " 5"},  // the sign stays consumed
     {Directive::kDecimal, "+-5", false, 0, "-5"},
-    {Directive::kDecimal, "  x", false, 0, "x"},   // the blanks are consumed
+    {Directive::kDecimal, "  x", false, 0, "x"},  // the blanks are consumed
     {Directive::kDecimal, "", false, 0, ""},
     {Directive::kDecimal, "-", false, 0, ""},
 
@@ -135,7 +140,7 @@ const DirectiveCase kDirectiveCases[] = {
     {Directive::kHexadecimal, "-1", true, 0xFFFFFFFFu, ""},
     {Directive::kHexadecimal, "-0x10", true, 0xFFFFFFF0u, ""},
     {Directive::kHexadecimal, "+0x10g", true, 0x10, "g"},
-    {Directive::kHexadecimal, "0x", false, 0, ""},        // prefix consumed
+    {Directive::kHexadecimal, "0x", false, 0, ""},  // prefix consumed
     {Directive::kHexadecimal, "0xg", false, 0, "g"},
     {Directive::kHexadecimal, "0x 1", false, 0, " 1"},
     {Directive::kHexadecimal, "g", false, 0, "g"},
@@ -182,13 +187,16 @@ TEST(Header, StopsAtTheFirstEntryOrWhereAKeyStoppedMatching) {
     std::int32_t frame_rate;
     std::string rest;
   } cases[] = {
-      {"QuorvelFrameMap\n1\nField_Operation=2\nFrame_Rate=30\n\n  7 0", HeaderStatus::kAccepted,
-       2, 30, "7 0"},
-      {"QuorvelFrameMap\n1\nFrame_Rate=30\n2", HeaderStatus::kAccepted, 0, 0, "rame_Rate=30\n2"},
-      {"QuorvelFrameMap\n1\nField_Operation=1\n2 2", HeaderStatus::kAccepted, 1, 0, "2 2"},
-      {"QuorvelFrameMap\n1\nField_Operation =1\n", HeaderStatus::kAccepted, 0, 0, " =1\n"},
-      {"QuorvelFrameMap\n1\nField_Operation=-\nFrame_Rate=3\n", HeaderStatus::kAccepted, 0, 0,
-       "\nFrame_Rate=3\n"},
+      {"QuorvelFrameMap\n1\nField_Operation=2\nFrame_Rate=30\n\n  7 0",
+       HeaderStatus::kAccepted, 2, 30, "7 0"},
+      {"QuorvelFrameMap\n1\nFrame_Rate=30\n2", HeaderStatus::kAccepted, 0, 0,
+       "rame_Rate=30\n2"},
+      {"QuorvelFrameMap\n1\nField_Operation=1\n2 2", HeaderStatus::kAccepted, 1,
+       0, "2 2"},
+      {"QuorvelFrameMap\n1\nField_Operation =1\n", HeaderStatus::kAccepted, 0,
+       0, " =1\n"},
+      {"QuorvelFrameMap\n1\nField_Operation=-\nFrame_Rate=3\n",
+       HeaderStatus::kAccepted, 0, 0, "\nFrame_Rate=3\n"},
       {"QuorvelFrameMap\n1\nfield_Operation=1\n", HeaderStatus::kAccepted, 0, 0,
        "field_Operation=1\n"},
       {"QuorvelFrameMap\n2\nField_Operation=1\n",

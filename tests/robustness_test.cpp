@@ -28,8 +28,8 @@ struct Outcome {
 };
 
 Outcome call(const std::string& path, std::int32_t out_len) {
-  std::vector<std::int32_t> out(static_cast<std::size_t>(std::max(out_len, 0)) + 8,
-                                kUntouched);
+  std::vector<std::int32_t> out(
+      static_cast<std::size_t>(std::max(out_len, 0)) + 8, kUntouched);
   const std::int32_t result =
       library_under_test().parse()(path.c_str(), out.data() + 4, out_len);
   return {result, out};
@@ -72,7 +72,8 @@ TEST(Threads, ConcurrentCallsGiveWhatACallAloneGives) {
           // Each thread walks the jobs from its own starting point, so that
           // different files and the same file are both read at once.
           const std::size_t k = (j + t * 11) % jobs.size();
-          if (!(call(jobs[k].path, jobs[k].out_len) == alone[k])) ++mismatches[t];
+          if (!(call(jobs[k].path, jobs[k].out_len) == alone[k]))
+            ++mismatches[t];
         }
       }
     });
@@ -134,7 +135,8 @@ TEST(Resources, UnreadableFileFailsCleanly) {
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status));
-  if (WEXITSTATUS(status) == 3) GTEST_SKIP() << "cannot become an unprivileged user";
+  if (WEXITSTATUS(status) == 3)
+    GTEST_SKIP() << "cannot become an unprivileged user";
   EXPECT_EQ(WEXITSTATUS(status), 0) << "the call read a file it may not read";
 }
 

@@ -120,7 +120,8 @@ TEST(Qvminfo, ReportsEveryExampleAsTheLibraryDoes) {
 TEST(Qvminfo, TextReportShowsTheMarksTable) {
   const ToolRun run = run_tool({example("segments.qvm")});
   EXPECT_EQ(run.status, 0);
-  EXPECT_NE(run.out.find("frames            118"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("frames            118"), std::string::npos)
+      << run.out;
   EXPECT_NE(run.out.find("pair fields (0)"), std::string::npos);
   EXPECT_NE(run.out.find("      4           3           1           96"),
             std::string::npos)
@@ -131,18 +132,23 @@ TEST(Qvminfo, RejectedFilesGetAReasonAndTheOthersAreStillReported) {
   TempFolder folder;
   ASSERT_TRUE(write_file(folder.file("text.qvm"), "hello\n"));
   const std::string missing = folder.file("missing.qvm");
-  const ToolRun run = run_tool({"--json", example("version-2.qvm"),
-                            folder.file("text.qvm"), missing,
-                            example("crlf.qvm")});
+  const ToolRun run =
+      run_tool({"--json", example("version-2.qvm"), folder.file("text.qvm"),
+                missing, example("crlf.qvm")});
   EXPECT_EQ(run.status, 1);
   const std::vector<nlohmann::json> reports = json_lines(run.out);
   ASSERT_EQ(reports.size(), 4u);
-  EXPECT_EQ(reports[0]["error"], "unsupported version (only version 1 is read)");
-  EXPECT_EQ(reports[1]["error"].get<std::string>().rfind("not a frame-map file", 0), 0u);
+  EXPECT_EQ(reports[0]["error"],
+            "unsupported version (only version 1 is read)");
+  EXPECT_EQ(
+      reports[1]["error"].get<std::string>().rfind("not a frame-map file", 0),
+      0u);
   EXPECT_EQ(reports[2]["error"], "cannot be opened");
-  EXPECT_EQ(reports[3]["frame_count"], library_answer(example("crlf.qvm"))["frame_count"]);
+  EXPECT_EQ(reports[3]["frame_count"],
+            library_answer(example("crlf.qvm"))["frame_count"]);
 
-  const ToolRun text = run_tool({example("version-2.qvm"), example("crlf.qvm")});
+  const ToolRun text =
+      run_tool({example("version-2.qvm"), example("crlf.qvm")});
   EXPECT_EQ(text.status, 1);
   EXPECT_EQ(text.err, "qvminfo: " + example("version-2.qvm") +
                           ": unsupported version (only version 1 is read)\n");
@@ -153,10 +159,12 @@ TEST(Qvminfo, GrowsTheArrayUntilEveryMarkFits) {
   // 100,000 identifier changes: more than the first array holds.
   std::string entries;
   for (int g = 0; g < 100000; ++g) {
-    entries += "7 " + std::to_string(g) + " 0 " + std::to_string(g) + " 1 2 2\n";
+    entries +=
+        "7 " + std::to_string(g) + " 0 " + std::to_string(g) + " 1 2 2\n";
   }
   TempFolder folder;
-  ASSERT_TRUE(write_file(folder.file("many.qvm"), frame_map(0, entries + "9\n")));
+  ASSERT_TRUE(
+      write_file(folder.file("many.qvm"), frame_map(0, entries + "9\n")));
   const ToolRun run = run_tool({"--json", folder.file("many.qvm")});
   EXPECT_EQ(run.status, 0) << run.err;
   const nlohmann::json report = json_lines(run.out).at(0);
@@ -167,7 +175,8 @@ TEST(Qvminfo, GrowsTheArrayUntilEveryMarkFits) {
 
 TEST(Qvminfo, EscapesAnyFileNameInJson) {
   TempFolder folder;
-  const std::string name = folder.file("a \"quoted\" back\\slash \x01 \xC3\xA9 \xFF.qvm");
+  const std::string name =
+      folder.file("a \"quoted\" back\\slash \x01 \xC3\xA9 \xFF.qvm");
   ASSERT_TRUE(write_file(name, example_file(0)));
   const ToolRun run = run_tool({"--json", name});
   EXPECT_EQ(run.status, 0) << run.err;
@@ -175,15 +184,18 @@ TEST(Qvminfo, EscapesAnyFileNameInJson) {
     EXPECT_TRUE(c >= 0x20 && c < 0x7F) << "byte " << static_cast<int>(c);
   }
   const nlohmann::json report = json_lines(run.out).at(0);
-  EXPECT_EQ(report["file"],
-            folder.file("a \"quoted\" back\\slash \x01 \xC3\xA9 \xEF\xBF\xBD.qvm"));
+  EXPECT_EQ(
+      report["file"],
+      folder.file("a \"quoted\" back\\slash \x01 \xC3\xA9 \xEF\xBF\xBD.qvm"));
   EXPECT_EQ(report["frame_count"], 5);
 }
 
 TEST(Qvminfo, UsageErrorsGoToStandardErrorWithStatus2) {
   for (const std::vector<std::string>& arguments :
-       {std::vector<std::string>{}, {"--bogus", "x.qvm"},
-        {"--library"}, {"--library", "/nonexistent/_ParseQVM.so", "x.qvm"}}) {
+       {std::vector<std::string>{},
+        {"--bogus", "x.qvm"},
+        {"--library"},
+        {"--library", "/nonexistent/_ParseQVM.so", "x.qvm"}}) {
     const ToolRun run = run_tool(arguments);
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.out, "");

@@ -76,8 +76,8 @@ TEST(EntryWalk, FailsRatherThanReportAFrameNumberPastTheLimit) {
   // A mark past the limit fails even when the final count is within it:
   // here the mark has start_frame 9 and the trim leaves 7 frames.
   const std::string short_tail = "3 1 3 1 3 1 7 0 0 1 1 2 9";
-  const WalkResult within = walk(short_tail, FieldOperation::kPairFields,
-                                 {UINT32_MAX, 9});
+  const WalkResult within =
+      walk(short_tail, FieldOperation::kPairFields, {UINT32_MAX, 9});
   EXPECT_TRUE(within.ok);
   EXPECT_EQ(within.frame_count, 7u);
   EXPECT_FALSE(

@@ -16,7 +16,8 @@ namespace parseqvm {
 
 namespace detail {
 // Packs up to 16 values of 4 bits into one word, the first in bits 0-3.
-constexpr std::uint64_t pack_nibbles(std::initializer_list<std::uint64_t> values) {
+constexpr std::uint64_t pack_nibbles(
+    std::initializer_list<std::uint64_t> values) {
   std::uint64_t packed = 0;
   int shift = 0;
   for (const std::uint64_t value : values) {
@@ -55,14 +56,14 @@ class PairFields {
   // a shift reads it, where a table in memory would put a load on the
   // path from one picture to the next.
   static constexpr std::uint64_t kCompletes = 4;
-  static constexpr std::uint64_t kThirdField = detail::pack_nibbles({
-      // Nothing pending: a third field starts a partial record.
-      kNone, kBottom, kNone, kTop,
-      // A top field pending: a third bottom field completes the partial
-      // record, a third top field is dropped.
-      kTop, kNone | kCompletes, kTop, kTop,
-      // A bottom field pending: the other way round.
-      kBottom, kBottom, kBottom, kNone | kCompletes});
+  static constexpr std::uint64_t kThirdField = detail::pack_nibbles(
+      {// Nothing pending: a third field starts a partial record.
+       kNone, kBottom, kNone, kTop,
+       // A top field pending: a third bottom field completes the partial
+       // record, a third top field is dropped.
+       kTop, kNone | kCompletes, kTop, kTop,
+       // A bottom field pending: the other way round.
+       kBottom, kBottom, kBottom, kNone | kCompletes});
 
   void shift_fields();
 

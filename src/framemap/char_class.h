@@ -11,8 +11,8 @@
 namespace parseqvm {
 
 enum CharClass : std::uint8_t {
-  kSpace = 1,  // space, tab, LF, VT, FF, CR
-  kDigit = 2,  // 0-9
+  kSpace = 1,     // space, tab, LF, VT, FF, CR
+  kDigit = 2,     // 0-9
   kHexDigit = 4,  // 0-9, A-F, a-f
 };
 

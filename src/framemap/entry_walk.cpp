@@ -26,8 +26,8 @@ enum class RunEnd { kOther, kFailed };
 // reached.
 template <typename Accounting>
 inline RunEnd add_plain_pictures(InputStream& in, Accounting& accounting,
-                          std::uint32_t& picture_count,
-                          std::uint32_t picture_limit) {
+                                 std::uint32_t& picture_count,
+                                 std::uint32_t picture_limit) {
   const unsigned char* p = in.cursor();
   const unsigned char* const limit = in.limit();
   std::uint32_t count = picture_count;
@@ -39,7 +39,8 @@ inline RunEnd add_plain_pictures(InputStream& in, Accounting& accounting,
     while (limit - p > 8 && picture_limit - count >= 4 &&
            four_plain_pictures(p, flags) && !is_digit(p[8])) {
       for (int i = 0; i < 4; ++i, flags >>= 16) {
-        accounting.add_picture(count++, static_cast<std::uint32_t>(flags & 0xF));
+        accounting.add_picture(count++,
+                               static_cast<std::uint32_t>(flags & 0xF));
       }
       p += 8;
       if (*p == 'x') ++p;

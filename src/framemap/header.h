@@ -22,8 +22,8 @@ struct Header {
 
 enum class HeaderStatus {
   kAccepted,
-  kNotFrameMap,          // the first line is not the magic
-  kUnsupportedVersion,   // the version is missing or other than 1
+  kNotFrameMap,         // the first line is not the magic
+  kUnsupportedVersion,  // the version is missing or other than 1
 };
 
 // Reads the header and leaves the reader at the first character of the

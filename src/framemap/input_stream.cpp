@@ -9,8 +9,7 @@ namespace {
 // length. A CR in the last byte is left alone: its partner, if any, is in
 // the next chunk.
 std::size_t fold_cr_lf(unsigned char* data, std::size_t length) {
-  auto* first_cr =
-      static_cast<unsigned char*>(std::memchr(data, '\r', length));
+  auto* first_cr = static_cast<unsigned char*>(std::memchr(data, '\r', length));
   if (first_cr == nullptr) return length;
   const unsigned char* end = data + length;
   const unsigned char* in = first_cr;
@@ -51,8 +50,8 @@ bool InputStream::refill() {
     // Text mode: the input ends at the first 0x1A, as if the file ended
     // there; nothing after it is ever read.
     if (const void* stop = std::memchr(buffer_, kSentinel, length)) {
-      length = static_cast<std::size_t>(static_cast<const unsigned char*>(stop) -
-                                        buffer_);
+      length = static_cast<std::size_t>(
+          static_cast<const unsigned char*>(stop) - buffer_);
       ended_ = true;
     }
     length = fold_cr_lf(buffer_, length);

@@ -40,8 +40,8 @@ class ContextHolder {
 
 }  // namespace
 
-std::int32_t run_call(const char* path, std::int32_t* out,
-                      std::int32_t out_len, Allocator& allocator) {
+std::int32_t run_call(const char* path, std::int32_t* out, std::int32_t out_len,
+                      Allocator& allocator) {
   if (path == nullptr || out == nullptr) return 0;
   if (out_len < ResultArray::kMinimumLength) return 0;
 

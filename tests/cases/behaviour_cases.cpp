@@ -78,8 +78,8 @@ void call_contract(Table& t) {
         {4, 25, 1, 1, 0, 1, 2, 4});
   t.add("example, shift fields", example_file(2), 20, 2,
         {5, 25, 1, 1, 0, 1, 2, 4});
-  t.add("example with CR LF line ends",
-        replace_all(example, "\n", "\r\n"), 20, 2, {5, 25, 1, 1, 0, 1, 2, 4});
+  t.add("example with CR LF line ends", replace_all(example, "\n", "\r\n"), 20,
+        2, {5, 25, 1, 1, 0, 1, 2, 4});
   t.add("example with CR line ends", replace_all(example, "\n", "\r"), 20, 2,
         {5, 25, 1, 1, 0, 1, 2, 4});
   t.add("example on a single line", replace_all(example, "\n", " "), 20, 2,
@@ -97,38 +97,50 @@ void header_rules(Table& t) {
   t.rejected("first byte 0x1A", "\x1AQuorvelFrameMap\n1\n");
   t.rejected("only the magic", "QuorvelFrameMap");
   t.rejected("only the magic and a line end", "QuorvelFrameMap\n");
-  t.rejected("letter after the magic", with_first_lines("QuorvelFrameMapx\n1\n"));
+  t.rejected("letter after the magic",
+             with_first_lines("QuorvelFrameMapx\n1\n"));
   t.rejected("short first line", with_first_lines("QuorvelFrame\n1\n"));
   t.rejected("other letter case", with_first_lines("quorvelFrameMap\n1\n"));
-  t.rejected("blank before the magic", with_first_lines(" QuorvelFrameMap\n1\n"));
-  t.rejected("byte-order mark", with_first_lines("\xEF\xBB\xBFQuorvelFrameMap\n1\n"));
+  t.rejected("blank before the magic",
+             with_first_lines(" QuorvelFrameMap\n1\n"));
+  t.rejected("byte-order mark",
+             with_first_lines("\xEF\xBB\xBFQuorvelFrameMap\n1\n"));
   t.rejected("no version", "QuorvelFrameMap\nField_Operation=0\n");
   t.rejected("version 0", with_first_lines("QuorvelFrameMap\n0\n"));
   t.rejected("version 2", with_first_lines("QuorvelFrameMap\n2\n"));
-  t.rejected("version 2^32 wraps to 0", with_first_lines("QuorvelFrameMap\n4294967296\n"));
+  t.rejected("version 2^32 wraps to 0",
+             with_first_lines("QuorvelFrameMap\n4294967296\n"));
 
   t.frames("magic, LF", with_first_lines("QuorvelFrameMap\n1\n"), 1);
   t.frames("magic, CR LF", with_first_lines("QuorvelFrameMap\r\n1\r\n"), 1);
   t.frames("magic, lone CR", with_first_lines("QuorvelFrameMap\r1\r"), 1);
-  t.frames("blanks before the line end", with_first_lines("QuorvelFrameMap  \n1\n"), 1);
-  t.frames("version on the magic's line", with_first_lines("QuorvelFrameMap 1\n"), 1);
-  t.frames("version straight after the magic", with_first_lines("QuorvelFrameMap1\n"), 1);
-  t.frames("blank lines before the version", with_first_lines("QuorvelFrameMap\n\n\n1\n"), 1);
+  t.frames("blanks before the line end",
+           with_first_lines("QuorvelFrameMap  \n1\n"), 1);
+  t.frames("version on the magic's line",
+           with_first_lines("QuorvelFrameMap 1\n"), 1);
+  t.frames("version straight after the magic",
+           with_first_lines("QuorvelFrameMap1\n"), 1);
+  t.frames("blank lines before the version",
+           with_first_lines("QuorvelFrameMap\n\n\n1\n"), 1);
   t.frames("version +1", with_first_lines("QuorvelFrameMap\n+1\n"), 1);
   t.frames("version 0001", with_first_lines("QuorvelFrameMap\n0001\n"), 1);
-  t.frames("version 1 + 2^32", with_first_lines("QuorvelFrameMap\n4294967297\n"), 1);
-  t.frames("version -(2^32 - 1)", with_first_lines("QuorvelFrameMap\n-4294967295\n"), 1);
+  t.frames("version 1 + 2^32",
+           with_first_lines("QuorvelFrameMap\n4294967297\n"), 1);
+  t.frames("version -(2^32 - 1)",
+           with_first_lines("QuorvelFrameMap\n-4294967295\n"), 1);
 
   // Key lines: a blank or a line end may follow the equals sign.
   t.frames("blank after the equals signs",
            "QuorvelFrameMap\n1\nField_Operation= 1\nFrame_Rate= 30\n"
-           "0 0 0 9\n", 1, 30);
+           "0 0 0 9\n",
+           1, 30);
   t.frames("key numbers on the next lines",
            "QuorvelFrameMap\n1\nField_Operation=\n2\nFrame_Rate=\n30\n"
-           "0 0 0 0 0 9\n", 2, 30);
+           "0 0 0 0 0 9\n",
+           2, 30);
   t.frames("frame rate taken as copied, negative",
-           "QuorvelFrameMap\n1\nField_Operation=0\nFrame_Rate=-7\n2 2 2 9\n",
-           1, -7);
+           "QuorvelFrameMap\n1\nField_Operation=0\nFrame_Rate=-7\n2 2 2 9\n", 1,
+           -7);
   // A blank before the equals sign: neither key matches, the list starts at
   // "=" and is empty.
   t.frames("blank before an equals sign",
@@ -137,11 +149,11 @@ void header_rules(Table& t) {
   t.frames("no Frame_Rate line",
            "QuorvelFrameMap\n1\nField_Operation=0\n2 2 2 9\n", 1, 0);
   t.frames("Frame_Rate without a number takes the first entry",
-           "QuorvelFrameMap\n1\nField_Operation=0\nFrame_Rate=\n2 2 2 2 9\n",
-           1, 2);
+           "QuorvelFrameMap\n1\nField_Operation=0\nFrame_Rate=\n2 2 2 2 9\n", 1,
+           2);
   t.frames("Frame_Rate with a letter for its number",
-           "QuorvelFrameMap\n1\nField_Operation=0\nFrame_Rate=a\n2 2 2 9\n",
-           0, 0);
+           "QuorvelFrameMap\n1\nField_Operation=0\nFrame_Rate=a\n2 2 2 9\n", 0,
+           0);
   // The F of Frame_Rate is used up by the failed Field_Operation match.
   t.frames("no Field_Operation line",
            "QuorvelFrameMap\n1\nFrame_Rate=25\n2 2 2 9\n", 0, 0);
@@ -155,7 +167,8 @@ void header_rules(Table& t) {
   t.frames("field operation -1 pairs fields", frame_map(-1, "0 0 0 0 0 9"), 3);
   t.frames("field operation 2^32 + 1 counts pictures",
            "QuorvelFrameMap\n1\nField_Operation=4294967297\nFrame_Rate=25\n"
-           "0 0 0 0 0 9\n", 2);
+           "0 0 0 0 0 9\n",
+           2);
 }
 
 void reading_rules(Table& t) {
@@ -167,17 +180,25 @@ void reading_rules(Table& t) {
   t.frames("plus sign before a flag", frame_map(0, "+2 +2 +2 9"), 1);
   t.frames("sign without digits ends the list", frame_map(0, "2 2 + 2 9"), 0);
   t.frames("negative entry ends the list", frame_map(0, "2 2 2 -1 2 2 9"), 1);
-  t.frames("entry 2^32 + 9 ends the list", frame_map(0, "2 2 2 4294967305 2 2"), 1);
+  t.frames("entry 2^32 + 9 ends the list", frame_map(0, "2 2 2 4294967305 2 2"),
+           1);
   t.frames("entry 2^32 + 2 is flag 2", frame_map(0, "2 2 4294967298 2 2 9"), 3);
   t.frames("0x1A ends the input", frame_map(0, "2 2 2\x1A 2 2 9"), 1);
-  t.frames("0x1A in a number ends it", frame_map(0, "2 2 2 2\x1A" "2 9"), 2);
+  t.frames("0x1A in a number ends it",
+           frame_map(0,
+                     "2 2 2 2\x1A"
+                     "2 9"),
+           2);
   t.frames("no end value", frame_map(0, "2 2 2"), 1);
   t.frames("no end value, file ends in a digit", frame_map(0, "2 2 2 2 2"), 3);
   t.frames("text after the end value is not read",
-           frame_map(0, std::string("2 2 2 9 7 junk\0\xFF 7 0 0 5 5 2", 25)), 1);
-  t.frames("NUL byte ends the list", frame_map(0, std::string("2 2 2\0 2 2 9", 12)), 1);
+           frame_map(0, std::string("2 2 2 9 7 junk\0\xFF 7 0 0 5 5 2", 25)),
+           1);
+  t.frames("NUL byte ends the list",
+           frame_map(0, std::string("2 2 2\0 2 2 9", 12)), 1);
   t.frames("high bytes end the list", frame_map(0, "2 2 2 \xE9 2 2 9"), 1);
-  t.frames("CR inside the list is whitespace", frame_map(0, "2\r2\r\r\n2\r9"), 1);
+  t.frames("CR inside the list is whitespace", frame_map(0, "2\r2\r\r\n2\r9"),
+           1);
   t.frames("flags 4, 5, 6, 8 are pictures", frame_map(0, "4 6 8 5 4 9"), 3);
   t.frames("empty list, end value first", frame_map(0, "9 2 2 2"), 0);
   t.frames("empty list, word first", frame_map(0, "end"), 0);
@@ -189,35 +210,36 @@ void group_headers(Table& t) {
   t.add("mark with identifiers -1 and 2^32",
         frame_map(0, "7 0 0 -1 4294967296 2 2 2 9"), 20, 1, {1, 25, -1, 0, 0});
   t.add("position with 0x prefix and more than eight digits",
-        frame_map(0, "7 0 0x123456789ABC 3 4 2 2 2 9"), 20, 1, {1, 25, 3, 4, 0});
+        frame_map(0, "7 0 0x123456789ABC 3 4 2 2 2 9"), 20, 1,
+        {1, 25, 3, 4, 0});
   t.add("same pair twice writes one mark",
         frame_map(0, "7 0 0 1 1 2 2 7 0 1 1 1 2 2 9"), 20, 1, {2, 25, 1, 1, 0});
   t.add("pairs 1 1, 1 2, 1 1 write three marks",
         frame_map(0, "7 0 0 1 1 0 7 0 1 1 2 0 7 0 2 1 1 0 0 0 9"), 20, 3,
         {3, 25, 1, 1, 0, 1, 2, 1, 1, 1, 2});
-  t.add("first pair 0 0 writes no mark",
-        frame_map(0, "7 0 0 0 0 2 2 2 9"), 20, 0, {1, 25});
+  t.add("first pair 0 0 writes no mark", frame_map(0, "7 0 0 0 0 2 2 2 9"), 20,
+        0, {1, 25});
   // 9 after a header is that group's first picture flag: repeat and top
   // field first. Its pending top field pairs with the next picture.
-  t.add("9 as a group's first flag",
-        frame_map(0, "7 0 0 1 1 9 2 2 9"), 20, 1, {1, 25, 1, 1, 0});
-  t.add("7 as a group's first flag",
-        frame_map(0, "7 0 0 1 1 7 2 2 9"), 20, 1, {1, 25, 1, 1, 0});
-  t.add("negative group's first flag",
-        frame_map(0, "7 0 0 1 1 -1 2 2 9"), 20, 1, {1, 25, 1, 1, 0});
+  t.add("9 as a group's first flag", frame_map(0, "7 0 0 1 1 9 2 2 9"), 20, 1,
+        {1, 25, 1, 1, 0});
+  t.add("7 as a group's first flag", frame_map(0, "7 0 0 1 1 7 2 2 9"), 20, 1,
+        {1, 25, 1, 1, 0});
+  t.add("negative group's first flag", frame_map(0, "7 0 0 1 1 -1 2 2 9"), 20,
+        1, {1, 25, 1, 1, 0});
   // A header without a first picture flag ends the list; its mark stays.
   t.add("header without a first flag ends the list",
         frame_map(0, "7 0 0 1 1 x 2 2 2 9"), 20, 1, {0, 25, 1, 1, 0});
-  t.add("header at the end of the file",
-        frame_map(0, "2 2 2 7 0 0 4 4"), 20, 1, {1, 25, 4, 4, 3});
+  t.add("header at the end of the file", frame_map(0, "2 2 2 7 0 0 4 4"), 20, 1,
+        {1, 25, 4, 4, 3});
   // Fields that cannot be read keep the previous header's values: the
   // second header's position fails at "-", so its identifiers stay 1 1.
   t.add("unread identifiers keep the previous pair",
         frame_map(0, "7 0 0 1 1 2 2 7 5 - 2 2 2 9"), 20, 1, {3, 25, 1, 1, 0});
   t.add("unread identifiers at the first header are 0",
         frame_map(0, "7 0 0x 2 2 2 2 9"), 20, 0, {2, 25});
-  t.add("mark at the trimmed tail",
-        frame_map(0, "2 2 2 7 0 0 1 1 2 2 9"), 20, 1, {3, 25, 1, 1, 3});
+  t.add("mark at the trimmed tail", frame_map(0, "2 2 2 7 0 0 1 1 2 2 9"), 20,
+        1, {3, 25, 1, 1, 3});
 }
 
 void pair_and_shift(Table& t) {
@@ -244,12 +266,18 @@ void pair_and_shift(Table& t) {
 void count_pictures(Table& t) {
   t.frames("count: three flag-1 pictures", frame_map(1, "1 1 1 9"), 1);
   t.frames("count: alternating flags", frame_map(1, "1 0 1 0 1 0 1 0 9"), 6);
-  t.frames("count: ten flag-2 pictures", frame_map(1, repeated("2", 10) + "9"), 6);
-  t.frames("count: ten flag-0 pictures", frame_map(1, repeated("0", 10) + "9"), 6);
-  t.frames("count: ten flag-3 pictures", frame_map(1, repeated("3", 10) + "9"), 10);
-  t.frames("count: ten flag-1 pictures", frame_map(1, repeated("1", 10) + "9"), 10);
-  t.frames("count: 23 plain pictures", frame_map(1, repeated("0", 23) + "9"), 17);
-  t.frames("count: 23 repeated pictures", frame_map(1, repeated("1", 23) + "9"), 25);
+  t.frames("count: ten flag-2 pictures", frame_map(1, repeated("2", 10) + "9"),
+           6);
+  t.frames("count: ten flag-0 pictures", frame_map(1, repeated("0", 10) + "9"),
+           6);
+  t.frames("count: ten flag-3 pictures", frame_map(1, repeated("3", 10) + "9"),
+           10);
+  t.frames("count: ten flag-1 pictures", frame_map(1, repeated("1", 10) + "9"),
+           10);
+  t.frames("count: 23 plain pictures", frame_map(1, repeated("0", 23) + "9"),
+           17);
+  t.frames("count: 23 repeated pictures", frame_map(1, repeated("1", 23) + "9"),
+           25);
   t.frames("count: lead of 3 after a correction",
            frame_map(1, "0 0 0 1 1 1 0 0 0 9"), 6);
   t.frames("count: balance runs up to 3", frame_map(1, "0 1 0 0 0 1 9"), 4);
@@ -264,8 +292,9 @@ void count_pictures(Table& t) {
         frame_map(1, "7 0 0 1 1 1 1 1 7 0 0 2 1 1 9"), 20, 2,
         {2, 25, 1, 1, 0, 2, 1, 4});
   t.add("count: marks around dropped pictures",
-        frame_map(1, "7 0 0 5 5 0 0 1 0 7 0 0 5 6 0 0 0 7 0 0 5 6 0 "
-                     "7 0 0 0 0 0 0 9"),
+        frame_map(1,
+                  "7 0 0 5 5 0 0 1 0 7 0 0 5 6 0 0 0 7 0 0 5 6 0 "
+                  "7 0 0 0 0 0 0 9"),
         20, 3, {7, 25, 5, 5, 0, 5, 6, 4, 0, 0, 7});
 }
 
@@ -298,11 +327,12 @@ void hostile_files(Table& t) {
   t.frames("100,000 pictures on one line",
            frame_map(0, repeated("2", 100000) + "9"), 99998);
   t.frames("100,000 pictures with x and no blank",
-           frame_map(0, [] {
-             std::string entries;
-             for (int i = 0; i < 100000; ++i) entries += "2x";
-             return entries + "9";
-           }()),
+           frame_map(0,
+                     [] {
+                       std::string entries;
+                       for (int i = 0; i < 100000; ++i) entries += "2x";
+                       return entries + "9";
+                     }()),
            99998);
   t.rejected("NUL after the magic", std::string("QuorvelFrameMap\0\n1\n", 19));
   t.rejected("NUL inside the magic", std::string("Quorvel\0FrameMap\n1\n", 20));
@@ -315,8 +345,8 @@ void hostile_files(Table& t) {
     const std::string hex = std::to_string(b);
     // After the magic: the version still reads as 1 after whitespace, a
     // leading 0 or a plus sign; every other byte spoils it.
-    const bool version_reads = b == ' ' || (b >= 0x09 && b <= 0x0D) ||
-                               c == '0' || c == '+';
+    const bool version_reads =
+        b == ' ' || (b >= 0x09 && b <= 0x0D) || c == '0' || c == '+';
     const std::string header = std::string("QuorvelFrameMap") + c +
                                "1\nField_Operation=0\nFrame_Rate=25\n2 2 2 9\n";
     if (version_reads) {

@@ -73,8 +73,7 @@ std::int32_t stack_drift(ParseQVMFunction parse, const char* path,
       "subl %%esi, %%edi\n\t"
       "movl %%esi, %%esp\n\t"
       : "=&a"(result), "=&D"(drift)
-      : [parse] "b"(parse), [path] "m"(path), [out] "m"(out),
-        [len] "m"(out_len)
+      : [parse] "b"(parse), [path] "m"(path), [out] "m"(out), [len] "m"(out_len)
       : "esi", "ecx", "edx", "memory", "cc");
   return drift;
 }

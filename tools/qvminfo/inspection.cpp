@@ -122,8 +122,8 @@ Inspection inspect(ParseQVMFunction parse, const std::string& file) {
       inspection.frame_rate = out[1];
       for (std::int32_t n = 0; n < marks; ++n) {
         const std::size_t at = 2 + 3 * static_cast<std::size_t>(n);
-        inspection.marks.push_back({out[at], out[at + 1],
-                                    static_cast<std::uint32_t>(out[at + 2])});
+        inspection.marks.push_back(
+            {out[at], out[at + 1], static_cast<std::uint32_t>(out[at + 2])});
       }
       break;
     }

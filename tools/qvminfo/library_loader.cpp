@@ -30,8 +30,8 @@ Library::~Library() {
 std::string default_library_path() {
   std::vector<char> name(MAX_PATH);
   for (;;) {
-    const DWORD length = GetModuleFileNameA(
-        nullptr, name.data(), static_cast<DWORD>(name.size()));
+    const DWORD length = GetModuleFileNameA(nullptr, name.data(),
+                                            static_cast<DWORD>(name.size()));
     if (length == 0) return "_ParseQVM.dll";
     if (length < name.size()) {
       std::string exe(name.data(), length);

@@ -15,12 +15,15 @@ std::string padded(const std::string& text, std::size_t width) {
 
 std::string text_report(const Inspection& inspection) {
   std::string report = inspection.file + "\n";
-  report += "  frames            " + std::to_string(inspection.frame_count) + "\n";
-  report += "  frame rate        " + std::to_string(inspection.frame_rate) + "\n";
+  report +=
+      "  frames            " + std::to_string(inspection.frame_count) + "\n";
+  report +=
+      "  frame rate        " + std::to_string(inspection.frame_rate) + "\n";
   report += "  field operation   " +
             field_operation_name(inspection.field_operation) + " (" +
             std::to_string(inspection.field_operation) + ")\n";
-  report += "  segment marks     " + std::to_string(inspection.marks.size()) + "\n";
+  report +=
+      "  segment marks     " + std::to_string(inspection.marks.size()) + "\n";
   if (inspection.marks.empty()) return report;
   report += "      #    id_first   id_second  start_frame\n";
   for (std::size_t n = 0; n < inspection.marks.size(); ++n) {
@@ -45,7 +48,8 @@ std::string json_report(const Inspection& inspection) {
   } else {
     report["frame_count"] = inspection.frame_count;
     report["frame_rate"] = inspection.frame_rate;
-    report["field_operation"] = field_operation_name(inspection.field_operation);
+    report["field_operation"] =
+        field_operation_name(inspection.field_operation);
     report["field_operation_value"] = inspection.field_operation;
     nlohmann::ordered_json marks = nlohmann::ordered_json::array();
     for (const Mark& mark : inspection.marks) {
