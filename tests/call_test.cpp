@@ -1,6 +1,5 @@
 // The call contract where the export cannot show it: every allocation of a
 // call failing in turn, and nothing leaked on any path.
-#include <dirent.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -12,12 +11,14 @@
 #include "cases/behaviour_cases.h"
 #include "cases/case_runner.h"
 #include "interface/call.h"
+#include "open_descriptors.h"
 #include "temp_folder.h"
 
 namespace parseqvm {
 namespace {
 
 using parseqvm_tests::kUntouched;
+using parseqvm_tests::open_descriptors;
 
 // Hands out memory from the heap, refuses the allocation numbered
 // `fail_at` (from 0), and counts what is still outstanding. New memory is
@@ -49,15 +50,6 @@ class TestAllocator final : public Allocator {
   int allocations_ = 0;
   int outstanding_ = 0;
 };
-
-std::size_t open_descriptors() {
-  std::size_t count = 0;
-  DIR* fds = opendir("/proc/self/fd");
-  if (fds == nullptr) return 0;
-  while (readdir(fds) != nullptr) ++count;
-  closedir(fds);
-  return count;
-}
 
 TEST(Allocation, EveryAllocationFailingInTurnFailsCleanly) {
   parseqvm_tests::TempFolder folder;

@@ -13,11 +13,13 @@
 #include "framemap/input_stream.h"
 #include "framemap/plain_pictures.h"
 #include "full_table_model.h"
+#include "collected_marks.h"
 #include "memory_byte_source.h"
 
 namespace parseqvm {
 namespace {
 
+using parseqvm_tests::CollectedMarks;
 using parseqvm_tests::MemoryByteSource;
 
 struct Expected {
@@ -97,15 +99,6 @@ class ListBuilder {
   std::uint32_t pictures_ = 0;
   std::int32_t last_first_ = 0;
   std::int32_t last_second_ = 0;
-};
-
-class CollectedMarks final : public MarkSink {
- public:
-  bool add(const SegmentMark& mark) override {
-    marks.push_back(mark);
-    return true;
-  }
-  std::vector<SegmentMark> marks;
 };
 
 std::string random_list(std::mt19937& random, int field_operation,

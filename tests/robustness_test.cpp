@@ -1,7 +1,6 @@
 // What a host relies on beyond single results: calls from many threads at
 // once, thousands of calls that leave no descriptor or memory behind, and a
 // file the caller may not read.
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <malloc.h>
 #include <sys/stat.h>
@@ -16,6 +15,7 @@
 #include "cases/behaviour_cases.h"
 #include "cases/case_runner.h"
 #include "library_loader.h"
+#include "open_descriptors.h"
 #include "temp_folder.h"
 
 namespace parseqvm_tests {
@@ -82,15 +82,6 @@ TEST(Threads, ConcurrentCallsGiveWhatACallAloneGives) {
   for (std::size_t t = 0; t < kThreads; ++t) {
     EXPECT_EQ(mismatches[t], 0) << "thread " << t;
   }
-}
-
-std::size_t open_descriptors() {
-  std::size_t count = 0;
-  DIR* fds = opendir("/proc/self/fd");
-  if (fds == nullptr) return 0;
-  while (readdir(fds) != nullptr) ++count;
-  closedir(fds);
-  return count;
 }
 
 TEST(Resources, ThousandsOfCallsLeaveNothingBehind) {

@@ -9,21 +9,14 @@
 
 #include "framemap/entry_walk.h"
 #include "framemap/input_stream.h"
+#include "collected_marks.h"
 #include "memory_byte_source.h"
 
 namespace parseqvm {
 namespace {
 
+using parseqvm_tests::CollectedMarks;
 using parseqvm_tests::MemoryByteSource;
-
-class CollectedMarks final : public MarkSink {
- public:
-  bool add(const SegmentMark& mark) override {
-    marks.push_back(mark);
-    return true;
-  }
-  std::vector<SegmentMark> marks;
-};
 
 WalkResult walk(ByteSource& source, FieldOperation op, CountLimits limits) {
   std::vector<unsigned char> buffer(65);
