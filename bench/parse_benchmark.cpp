@@ -96,6 +96,23 @@ void set_counters(benchmark::State& state, const BenchFile& f) {
   state.SetItemsProcessed(iterations * static_cast<std::int64_t>(f.pictures));
 }
 
+// Times `read` on the file, in milliseconds of real time, counting the
+// file's bytes and pictures for the rates.
+template <typename Read>
+benchmark::internal::Benchmark* register_reader(const std::string& name,
+                                                const BenchFile& f, Read read) {
+  return benchmark::RegisterBenchmark(
+             name.c_str(),
+             [f, read](benchmark::State& state) {
+               for (auto _ : state) {
+                 benchmark::DoNotOptimize(read(f.path));
+               }
+               set_counters(state, f);
+             })
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime();
+}
+
 // The peak resident memory of this process so far, in KiB: VmHWM, which a
 // new program starts afresh (unlike getrusage's figure, which a spawned
 // child inherits from its parent).
@@ -207,35 +224,9 @@ int main(int argc, char** argv) {
 
   for (const BenchFile& f : files) {
     const std::string label = file_label(f);
-    benchmark::RegisterBenchmark(
-        ("ParseQVM/" + label).c_str(),
-        [f](benchmark::State& state) {
-          for (auto _ : state) {
-            benchmark::DoNotOptimize(library_read(f.path));
-          }
-          set_counters(state, f);
-        })
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime();
-    benchmark::RegisterBenchmark(("RawRead/" + label).c_str(),
-                                 [f](benchmark::State& state) {
-                                   for (auto _ : state) {
-                                     benchmark::DoNotOptimize(raw_read(f.path));
-                                   }
-                                   set_counters(state, f);
-                                 })
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime();
-    benchmark::RegisterBenchmark(
-        ("Naive/" + label).c_str(),
-        [f](benchmark::State& state) {
-          for (auto _ : state) {
-            benchmark::DoNotOptimize(parseqvm_bench::naive_read(f.path));
-          }
-          set_counters(state, f);
-        })
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime()
+    register_reader("ParseQVM/" + label, f, library_read);
+    register_reader("RawRead/" + label, f, raw_read);
+    register_reader("Naive/" + label, f, parseqvm_bench::naive_read)
         ->Iterations(smoke ? 1 : 2);
   }
 

@@ -98,7 +98,7 @@ inline void PairFields::add_picture(std::uint32_t k, std::uint32_t flag_value) {
   // counted only when complete, which keeps the step free of branches.
   table_->set(completed_frames_, both);
   completed_frames_ += third >> 2;
-  pending_ = static_cast<std::uint8_t>(third & 3);
+  pending_ = static_cast<std::uint32_t>(third & 3);
 }
 
 inline void PairFields::start() {

@@ -53,6 +53,7 @@ inline RunEnd add_plain_pictures(InputStream& in, Accounting& accounting,
     const unsigned char c = *q;
     if (!is_digit(c) || c == '7' || c == '9' || q + 1 >= limit ||
         is_digit(q[1])) {
+      p = q;  // the whitespace is read; the general path starts at c
       break;
     }
     ++q;

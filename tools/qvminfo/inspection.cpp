@@ -110,14 +110,13 @@ Inspection inspect(ParseQVMFunction parse, const std::string& file) {
   Inspection inspection;
   inspection.file = file;
   const std::int64_t largest = most_marks(file);
-  std::int64_t room = std::min(kFirstMarkRoom, largest);
   std::vector<std::int32_t> out;
-  for (;;) {
+  for (std::int64_t room = std::min(kFirstMarkRoom, largest);;
+       room = std::min(room * kGrowth, largest)) {
     const std::int32_t length = array_length(room);
     out.assign(static_cast<std::size_t>(length), 0);
     const std::int32_t marks = call(parse, file, out);
-    const bool succeeded = marks >= 0;
-    if (succeeded) {
+    if (marks >= 0) {
       inspection.frame_count = static_cast<std::uint32_t>(out[0]);
       inspection.frame_rate = out[1];
       for (std::int32_t n = 0; n < marks; ++n) {
@@ -125,7 +124,9 @@ Inspection inspect(ParseQVMFunction parse, const std::string& file) {
         inspection.marks.push_back(
             {out[at], out[at + 1], static_cast<std::uint32_t>(out[at + 2])});
       }
-      break;
+      inspection.field_operation =
+          read_file_header(file).header.field_operation;
+      return inspection;
     }
     // With a good header, the only failure that a larger array can mend is
     // a lack of room for the marks.
@@ -141,10 +142,7 @@ Inspection inspect(ParseQVMFunction parse, const std::string& file) {
           "pictures or frames)";
       return inspection;
     }
-    room = std::min(room * kGrowth, largest);
   }
-  inspection.field_operation = read_file_header(file).header.field_operation;
-  return inspection;
 }
 
 }  // namespace qvminfo
