@@ -1,8 +1,10 @@
 // The two frame-accounting procedures against the full-table model: the
 // small window of the frame table must give exactly what keeping every
-// frame gives, for every length and under every operation.
+// frame gives, for every length and under every operation, whether the
+// pictures come one at a time or in runs of up to four.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -33,17 +35,58 @@ ModelResult run_procedure(Accounting& accounting,
   return result;
 }
 
+// The same in runs of random length from 1 to 4. frames_so_far() can only
+// be asked between runs; within a run the model's figure stands in.
+template <typename Accounting>
+ModelResult run_procedure_in_runs(Accounting& accounting,
+                                  const std::vector<std::uint32_t>& flags,
+                                  const ModelResult& model,
+                                  std::mt19937& random) {
+  ModelResult result;
+  accounting.start();
+  std::uint32_t k = 0;
+  while (k < flags.size()) {
+    PictureRun run;
+    run.count = std::min<std::uint32_t>(
+        1 + static_cast<std::uint32_t>(random() % PictureRun::kMaxPictures),
+        static_cast<std::uint32_t>(flags.size()) - k);
+    // Bits past the run's pictures hold junk, which must not matter.
+    run.classes =
+        static_cast<std::uint32_t>(random()) & ~((1u << (2 * run.count)) - 1);
+    for (std::uint32_t i = 0; i < run.count; ++i) {
+      run.classes |= picture_class(flags[k + i]) << (2 * i);
+    }
+    result.frames_before.push_back(
+        static_cast<std::uint32_t>(accounting.frames_so_far()));
+    for (std::uint32_t i = 1; i < run.count; ++i) {
+      result.frames_before.push_back(model.frames_before[k + i]);
+    }
+    accounting.add_run(k, run);
+    k += run.count;
+  }
+  result.frame_count = static_cast<std::uint32_t>(
+      accounting.finish(static_cast<std::uint32_t>(flags.size())));
+  return result;
+}
+
+// Through add_picture, or through add_run when `split` is given.
 ModelResult run_library(ModelOperation operation,
-                        const std::vector<std::uint32_t>& flags) {
+                        const std::vector<std::uint32_t>& flags,
+                        std::mt19937* split = nullptr) {
+  const auto run = [&](auto& accounting) {
+    if (split == nullptr) return run_procedure(accounting, flags);
+    return run_procedure_in_runs(accounting, flags, run_model(operation, flags),
+                                 *split);
+  };
   FrameTable table;
   if (operation == ModelOperation::kCount) {
     CountPictures counting(table);
-    return run_procedure(counting, flags);
+    return run(counting);
   }
   PairFields pairing(table, operation == ModelOperation::kShift
                                 ? PairFields::EndShift::kShiftFields
                                 : PairFields::EndShift::kNone);
-  return run_procedure(pairing, flags);
+  return run(pairing);
 }
 
 // Flag sequences with the runs that real files have (cadences, long plain
@@ -90,11 +133,16 @@ TEST(FrameWindow, MatchesTheFullTableOnRandomSequences) {
       for (int repeat = 0; repeat < 20; ++repeat) {
         const std::vector<std::uint32_t> flags = random_flags(random, n);
         const ModelResult expected = run_model(operation, flags);
-        const ModelResult actual = run_library(operation, flags);
-        ASSERT_EQ(actual.frames_before, expected.frames_before)
-            << "operation " << static_cast<int>(operation) << ", length " << n;
-        ASSERT_EQ(actual.frame_count, expected.frame_count)
-            << "operation " << static_cast<int>(operation) << ", length " << n;
+        for (std::mt19937* split :
+             {static_cast<std::mt19937*>(nullptr), &random}) {
+          const ModelResult actual = run_library(operation, flags, split);
+          ASSERT_EQ(actual.frames_before, expected.frames_before)
+              << "operation " << static_cast<int>(operation) << ", length " << n
+              << (split ? ", in runs" : "");
+          ASSERT_EQ(actual.frame_count, expected.frame_count)
+              << "operation " << static_cast<int>(operation) << ", length " << n
+              << (split ? ", in runs" : "");
+        }
       }
     }
   }
@@ -111,9 +159,13 @@ TEST(FrameWindow, MatchesTheFullTableOnEveryShortSequence) {
       for (std::uint32_t code = 0; code < (1u << (2 * n)); ++code) {
         for (std::size_t i = 0; i < n; ++i) flags[i] = (code >> (2 * i)) & 3u;
         const ModelResult expected = run_model(operation, flags);
-        const ModelResult actual = run_library(operation, flags);
-        ASSERT_EQ(actual.frame_count, expected.frame_count);
-        ASSERT_EQ(actual.frames_before, expected.frames_before);
+        std::mt19937 split(code);
+        for (std::mt19937* how :
+             {static_cast<std::mt19937*>(nullptr), &split}) {
+          const ModelResult actual = run_library(operation, flags, how);
+          ASSERT_EQ(actual.frame_count, expected.frame_count);
+          ASSERT_EQ(actual.frames_before, expected.frames_before);
+        }
       }
     }
   }

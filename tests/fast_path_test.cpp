@@ -1,6 +1,6 @@
-// The walk's fast paths (four plain pictures at once, single plain entries,
-// numbers read within a chunk) against the rules: random entry lists in
-// many spellings, read at every chunk size from 2 bytes up, must give
+// The walk's fast paths (up to four plain pictures at once, single plain
+// entries, numbers read within a chunk) against the rules: random entry lists
+// in many spellings, read at every chunk size from 2 bytes up, must give
 // exactly what the full-table model gives for the pictures they hold.
 #include <gtest/gtest.h>
 
@@ -9,11 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "collected_marks.h"
+#include "framemap/digit_words.h"
 #include "framemap/entry_walk.h"
 #include "framemap/input_stream.h"
 #include "framemap/plain_pictures.h"
 #include "full_table_model.h"
-#include "collected_marks.h"
 #include "memory_byte_source.h"
 
 namespace parseqvm {
@@ -47,14 +48,17 @@ class ListBuilder {
                     std::uint32_t flag) {
     text_ += "7";
     separator();
-    text_ += std::to_string(random_() % 100000);
+    // The group number and the position count only by their extent: long
+    // runs of digits, either case, the occasional sign or prefix.
+    if (chance(10)) text_ += "+";
+    text_ += random_digits("0123456789", 1 + random_() % 12);
     separator();
     if (chance(5)) text_ += "0x";
-    text_ += hex(random_() % 0x1000000);
+    text_ += random_digits("0123456789ABCDEFabcdef", 1 + random_() % 11);
     separator();
-    text_ += std::to_string(id_first);
+    text_ += decimal_spelling(id_first);
     separator();
-    text_ += std::to_string(id_second);
+    text_ += decimal_spelling(id_second);
     separator();
     if (id_first != last_first_ || id_second != last_second_) {
       expected_.marks.push_back(
@@ -63,7 +67,7 @@ class ListBuilder {
       last_first_ = id_first;
       last_second_ = id_second;
     }
-    picture(flag, std::to_string(flag));
+    picture(flag, decimal_spelling(static_cast<std::int32_t>(flag)));
   }
   void separator() {
     static const char* kSeparators[] = {"\n",   "\n", "\n",   " ",
@@ -82,14 +86,27 @@ class ListBuilder {
   const Expected& expected() const { return expected_; }
 
  private:
-  static std::string hex(std::uint32_t value) {
-    static const char kDigits[] = "0123456789ABCDEFabcdef";
-    std::string digits;
-    do {
-      digits.insert(digits.begin(), kDigits[value % 16]);
-      value /= 16;
-    } while (value != 0);
-    return digits;
+  std::string random_digits(const std::string& digits, std::size_t n) {
+    std::string text;
+    while (text.size() < n) text += digits[random_() % digits.size()];
+    return text;
+  }
+  // The value as written, or with leading zeros past eight digits, or
+  // plus 2^32 (which reads as the same value), or with a plus sign.
+  std::string decimal_spelling(std::int32_t value) {
+    const std::string plain = std::to_string(value);
+    if (value < 0) return plain;
+    switch (random_() % 8) {
+      case 0:
+        return std::string(1 + random_() % 9, '0') + plain;
+      case 1:
+        return std::to_string(std::uint64_t{4294967296u} +
+                              static_cast<std::uint64_t>(value));
+      case 2:
+        return "+" + plain;
+      default:
+        return plain;
+    }
   }
 
   std::mt19937& random_;
@@ -154,28 +171,83 @@ TEST(FastPaths, GiveWhatTheRulesGiveAtEveryChunkSize) {
   }
 }
 
-// The word-wide recognizer against its definition, one byte at a time:
-// every value in every position of an otherwise matching word.
-TEST(FastPaths, FourPlainPicturesMatchesExactlyItsShape) {
-  const auto plain_flag = [](int b) {
+// The word-wide recognizer against its definition, one entry at a time:
+// every byte value in every position of an otherwise matching stretch, and
+// random stretches over the bytes that matter.
+PictureRun plain_pictures_bytewise(const unsigned char* p) {
+  const auto plain_flag = [](unsigned char b) {
     return b >= '0' && b <= '8' && b != '7';
   };
+  PictureRun run;
+  while (run.count < PictureRun::kMaxPictures) {
+    const unsigned char* entry = p + 2 * run.count;
+    if (entry[0] != '\n' || !plain_flag(entry[1]) || is_digit(entry[2])) break;
+    run.classes |= picture_class(static_cast<std::uint32_t>(entry[1] - '0'))
+                   << (2 * run.count);
+    ++run.count;
+  }
+  return run;
+}
+
+void expect_same_run(const unsigned char* bytes, const std::string& trace) {
+  const PictureRun expected = plain_pictures_bytewise(bytes);
+  const PictureRun actual = plain_pictures(bytes);
+  ASSERT_EQ(actual.count, expected.count) << trace;
+  for (std::uint32_t i = 0; i < expected.count; ++i) {
+    ASSERT_EQ(actual.class_of(i), expected.class_of(i)) << trace;
+  }
+}
+
+TEST(FastPaths, PlainPicturesMatchesExactlyItsShape) {
+  for (int position = 0; position < 9; ++position) {
+    for (int value = 0; value < 256; ++value) {
+      unsigned char bytes[9] = {'\n', '2',  '\n', '3', '\n',
+                                '0',  '\n', '1',  '\n'};
+      bytes[position] = static_cast<unsigned char>(value);
+      expect_same_run(bytes, "byte " + std::to_string(value) + " at " +
+                                 std::to_string(position));
+    }
+  }
+  std::mt19937 random(11);
+  static const char kBytes[] = "\n\n\n\n0123456789x \r";
+  for (int round = 0; round < 200000; ++round) {
+    unsigned char bytes[9];
+    for (unsigned char& b : bytes) {
+      b = static_cast<unsigned char>(kBytes[random() % (sizeof kBytes - 1)]);
+    }
+    expect_same_run(bytes, "round " + std::to_string(round));
+  }
+}
+
+// The word-wide digit scans against byte-wise definitions: every byte value
+// in every position of a run of digits, and random words.
+void expect_digit_words_match(const unsigned char* bytes,
+                              const std::string& trace) {
+  std::uint32_t decimal = 0;
+  while (decimal < 8 && is_digit(bytes[decimal])) ++decimal;
+  std::uint32_t hex = 0;
+  while (hex < 8 && is_hex_digit(bytes[hex])) ++hex;
+  ASSERT_EQ(leading_decimal_digits(bytes), decimal) << trace;
+  ASSERT_EQ(leading_hex_digits(bytes), hex) << trace;
+}
+
+TEST(FastPaths, DigitWordsMatchTheByteDefinitions) {
   for (int position = 0; position < 8; ++position) {
     for (int value = 0; value < 256; ++value) {
-      unsigned char word[8] = {'\n', '2', '\n', '3', '\n', '0', '\n', '1'};
-      word[position] = static_cast<unsigned char>(value);
-      const bool expected =
-          position % 2 == 0 ? value == '\n' : plain_flag(value);
-      std::uint64_t flags = 0;
-      ASSERT_EQ(four_plain_pictures(word, flags), expected)
-          << "byte " << value << " at " << position;
-      if (expected) {
-        for (int i = 0; i < 4; ++i) {
-          EXPECT_EQ((flags >> (16 * i)) & 0xF,
-                    static_cast<std::uint64_t>(word[2 * i + 1] - '0'));
-        }
-      }
+      unsigned char bytes[8] = {'9', '8', '7', '6', '5', '4', '3', '2'};
+      bytes[position] = static_cast<unsigned char>(value);
+      expect_digit_words_match(bytes, "byte " + std::to_string(value) + " at " +
+                                          std::to_string(position));
     }
+  }
+  std::mt19937 random(13);
+  static const char kBytes[] = "0123456789999AaFfGg@` x";
+  for (int round = 0; round < 200000; ++round) {
+    unsigned char bytes[8];
+    for (unsigned char& b : bytes) {
+      b = static_cast<unsigned char>(kBytes[random() % (sizeof kBytes - 1)]);
+    }
+    expect_digit_words_match(bytes, "round " + std::to_string(round));
   }
 }
 

@@ -11,73 +11,114 @@
 
 #include "accounting/frame_table.h"
 #include "accounting/picture_flag.h"
+#include "accounting/picture_run.h"
+#include "accounting/recent_runs.h"
+#include "accounting/run_table.h"
 
 namespace parseqvm {
 
+namespace counting {
+
+// The state of counting: the balance (pictures without repeat_first_field
+// minus those with it, since the last correction) plus 8 in bits 0-3, and
+// in bit 4 whether a correction has been made. Between corrections the
+// balance stays strictly within the limit, so it fits.
+inline constexpr std::uint32_t kBalanceOffset = 8;
+inline constexpr std::uint32_t kCorrected = 16;
+inline constexpr std::uint32_t kStart = kBalanceOffset;
+
+inline constexpr std::int32_t kFirstLimit = 3;
+inline constexpr std::int32_t kLaterLimit = 5;
+
+// One picture's step; the key is its repeat_first_field.
+constexpr StepResult step(std::uint32_t state, std::uint32_t repeats) {
+  const std::int32_t limit =
+      (state & kCorrected) != 0 ? kLaterLimit : kFirstLimit;
+  const std::int32_t balance = static_cast<std::int32_t>(state & 15u) -
+                               static_cast<std::int32_t>(kBalanceOffset) +
+                               (repeats != 0 ? -1 : 1);
+  if (balance == limit) return {kCorrected | kStart, 0};   // drop the picture
+  if (balance == -limit) return {kCorrected | kStart, 2};  // a second frame
+  return {
+      (state & kCorrected) | (static_cast<std::uint32_t>(balance + 8) & 15u),
+      1};
+}
+
+inline constexpr RunTable<32, 1> kRuns{step};
+
+// The repeat_first_field bits of a run's classes, picture i's in bit i.
+constexpr std::uint32_t repeat_bits(std::uint32_t classes) {
+  std::uint32_t bits = classes & 0x55u;
+  bits = (bits | bits >> 1) & 0x33u;
+  return (bits | bits >> 2) & 0x0Fu;
+}
+
+}  // namespace counting
+
 class CountPictures {
  public:
-  // Appends its frames to `table`.
+  // Builds its last frames in `table` when the list ends.
   explicit CountPictures(FrameTable& table) : table_(&table) {}
 
   void start();
-  void add_picture(std::uint32_t picture_number, std::uint32_t flag_value);
+  // Accounts for the pictures numbered first_number and up.
+  void add_run(std::uint32_t first_number, PictureRun run);
+  void add_picture(std::uint32_t picture_number, std::uint32_t flag_value) {
+    add_run(picture_number, PictureRun::single(flag_value));
+  }
   // The frames appended so far, before any trim.
   std::uint64_t frames_so_far() const { return emitted_frames_; }
   // The tail trim; returns frame_count.
   std::uint64_t finish(std::uint32_t picture_count);
 
  private:
-  static constexpr std::int64_t kFirstLimit = 3;
-  static constexpr std::int64_t kLaterLimit = 5;
-
-  void append_frame(std::uint32_t picture_number) {
-    table_->at(emitted_frames_) = {picture_number, picture_number};
-    ++emitted_frames_;
-  }
-  void correct() {
-    plain_pictures_ = 0;
-    repeat_pictures_ = 0;
-    correction_made_ = true;
-  }
+  void record_picture(std::uint32_t k, std::uint32_t picture_class);
 
   FrameTable* table_;
+  RecentRuns recent_;
   std::uint64_t emitted_frames_ = 0;
-  std::uint32_t plain_pictures_ = 0;
-  std::uint32_t repeat_pictures_ = 0;
-  bool correction_made_ = false;
+  std::uint32_t state_ = counting::kStart;
 };
 
-inline void CountPictures::add_picture(std::uint32_t k,
-                                       std::uint32_t flag_value) {
-  if (repeat_first_field(flag_value)) {
-    ++repeat_pictures_;
-  } else {
-    ++plain_pictures_;
-  }
-  // One limit, taken before either test, serves both tests of this step.
-  const std::int64_t limit = correction_made_ ? kLaterLimit : kFirstLimit;
-  const std::int64_t balance = std::int64_t{plain_pictures_} - repeat_pictures_;
+inline void CountPictures::add_run(std::uint32_t /*first_number*/,
+                                   PictureRun run) {
+  recent_.push(emitted_frames_, state_, run);
+  const StepResult after = counting::kRuns.after(
+      state_, counting::repeat_bits(run.classes), run.count);
+  emitted_frames_ += after.frames;
+  state_ = after.state;
+}
 
-  if (balance == limit) {  // too few repeated fields: drop this picture
-    correct();
-    return;
+// The step of one picture with its frame records: each frame it yields is
+// made of its own two fields.
+inline void CountPictures::record_picture(std::uint32_t k,
+                                          std::uint32_t picture_class) {
+  const StepResult after = counting::step(
+      state_, class_repeats_first_field(picture_class) ? 1u : 0u);
+  for (std::uint32_t i = 0; i < after.frames; ++i) {
+    table_->at(emitted_frames_ + i) = {k, k};
   }
-  append_frame(k);
-  if (balance == -limit) {  // too many: this picture yields a second frame
-    correct();
-    append_frame(k);
-  }
+  emitted_frames_ += after.frames;
+  state_ = after.state;
 }
 
 inline void CountPictures::start() {
   table_->clear();
+  recent_.clear();
   emitted_frames_ = 0;
-  plain_pictures_ = 0;
-  repeat_pictures_ = 0;
-  correction_made_ = false;
+  state_ = counting::kStart;
 }
 
 inline std::uint64_t CountPictures::finish(std::uint32_t picture_count) {
+  recent_.replay_last_pictures(
+      picture_count,
+      [this](std::uint64_t frames, std::uint32_t state) {
+        emitted_frames_ = frames;
+        state_ = state;
+      },
+      [this](std::uint32_t k, std::uint32_t picture_class) {
+        record_picture(k, picture_class);
+      });
   emitted_frames_ = trim_tail(*table_, emitted_frames_, picture_count);
   return emitted_frames_;
 }

@@ -15,6 +15,11 @@
 // it knows whether the frame is complete. With seven retained frames there
 // are two to spare over the five that can change; every frame that has left
 // the window is final and counts only in the frame number.
+//
+// The procedures fill the window only when the list ends: while the walk
+// goes on they keep their state and frame number alone, and at the end
+// they replay their last pictures (RecentRuns), which writes the records
+// of the latest frames.
 #ifndef PARSEQVM_ACCOUNTING_FRAME_TABLE_H
 #define PARSEQVM_ACCOUNTING_FRAME_TABLE_H
 

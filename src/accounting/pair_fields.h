@@ -11,10 +11,14 @@
 
 #include "accounting/frame_table.h"
 #include "accounting/picture_flag.h"
+#include "accounting/picture_run.h"
+#include "accounting/recent_runs.h"
+#include "accounting/run_table.h"
 
 namespace parseqvm {
 
-namespace detail {
+namespace pairing {
+
 // Packs up to 16 values of 4 bits into one word, the first in bits 0-3.
 constexpr std::uint64_t pack_nibbles(
     std::initializer_list<std::uint64_t> values) {
@@ -26,85 +30,108 @@ constexpr std::uint64_t pack_nibbles(
   }
   return packed;
 }
-}  // namespace detail
+
+// The state of pairing: the field that waits for its partner in the
+// partial record. It decides how the next picture's first field completes
+// a frame.
+enum PendingField : std::uint32_t { kNone, kTop, kBottom };
+
+// What a picture's third field does, by the field pending before the
+// picture and the picture's class: the field pending after the picture in
+// bits 0-1, and in bit 2 whether the third field completed a second frame.
+// Entry i sits in bits 4i to 4i + 3, for i the pending field times 4 plus
+// the class.
+inline constexpr std::uint64_t kCompletes = 4;
+inline constexpr std::uint64_t kThirdField =
+    pack_nibbles({// Nothing pending: a third field starts a partial record.
+                  kNone, kBottom, kNone, kTop,
+                  // A top field pending: a third bottom field completes the
+                  // partial record, a third top field is dropped.
+                  kTop, kNone | kCompletes, kTop, kTop,
+                  // A bottom field pending: the other way round.
+                  kBottom, kBottom, kBottom, kNone | kCompletes});
+
+// One picture's step. Its first field completes a frame: with the pending
+// field's partner when one is pending, else with its own second field. The
+// picture's second field is then what a partial record holds next, so the
+// kind of field pending stays the same; only the third field, if any,
+// changes it (kThirdField).
+constexpr StepResult step(std::uint32_t pending, std::uint32_t picture_class) {
+  const std::uint64_t third =
+      (kThirdField >> (4 * (pending * 4 + picture_class))) & 0xF;
+  return {static_cast<std::uint32_t>(third & 3),
+          1 + static_cast<std::uint32_t>(third >> 2)};
+}
+
+inline constexpr RunTable<3, 2> kRuns{step};
+
+}  // namespace pairing
 
 class PairFields {
  public:
   enum class EndShift { kNone, kShiftFields };
 
-  // Builds its frames in `table`.
+  // Builds its last frames in `table` when the list ends.
   PairFields(FrameTable& table, EndShift end_shift)
       : table_(&table), end_shift_(end_shift) {}
 
   void start();
-  void add_picture(std::uint32_t picture_number, std::uint32_t flag_value);
+  // Accounts for the pictures numbered first_number and up.
+  void add_run(std::uint32_t first_number, PictureRun run);
+  void add_picture(std::uint32_t picture_number, std::uint32_t flag_value) {
+    add_run(picture_number, PictureRun::single(flag_value));
+  }
   // The complete frames so far; a field left pending is not counted.
   std::uint64_t frames_so_far() const { return completed_frames_; }
   // The shift (ShiftFields only), then the tail trim; returns frame_count.
   std::uint64_t finish(std::uint32_t picture_count);
 
  private:
-  // The field that waits for its partner in the partial record: it decides
-  // how the next picture's first field completes a frame.
-  enum PendingField : std::uint8_t { kNone, kTop, kBottom };
-
-  // What a picture's third field does, by the field pending before the
-  // picture and the picture's flags: the field pending after the picture
-  // in bits 0-1, and in bit 2 whether the third field completed a second
-  // frame. Entry i sits in bits 4i to 4i + 3 of one constant, for i the
-  // pending field times 4 plus repeat_first_field plus 2 * top_field_first;
-  // a shift reads it, where a table in memory would put a load on the
-  // path from one picture to the next.
-  static constexpr std::uint64_t kCompletes = 4;
-  static constexpr std::uint64_t kThirdField = detail::pack_nibbles(
-      {// Nothing pending: a third field starts a partial record.
-       kNone, kBottom, kNone, kTop,
-       // A top field pending: a third bottom field completes the partial
-       // record, a third top field is dropped.
-       kTop, kNone | kCompletes, kTop, kTop,
-       // A bottom field pending: the other way round.
-       kBottom, kBottom, kBottom, kNone | kCompletes});
-
+  void record_picture(std::uint32_t k, std::uint32_t picture_class);
   void shift_fields();
 
   FrameTable* table_;
   EndShift end_shift_;
+  RecentRuns recent_;
   std::uint64_t completed_frames_ = 0;
-  std::uint32_t pending_ = kNone;  // a PendingField, kept as a full word
+  std::uint32_t pending_ = pairing::kNone;
   bool first_picture_tff_ = false;
 };
 
-inline void PairFields::add_picture(std::uint32_t k, std::uint32_t flag_value) {
-  const bool tff = top_field_first(flag_value);
-  if (k == 0) first_picture_tff_ = tff;
-  const std::uint32_t pending = pending_;
-  const std::uint32_t entry = pending * 4 + (flag_value & 1u) + (tff ? 2u : 0u);
-  const std::uint64_t third = (kThirdField >> (4 * entry)) & 0xF;
-  // The first field completes the partial record: as its bottom field when
-  // a top field is pending, as its top field when a bottom field is. The
-  // partial record always holds the previous picture's field, since every
-  // picture leaves one pending or none. With nothing pending the picture's
-  // two fields form a frame of their own. Either way the picture's second
-  // field is what a partial record holds next, so the pending field keeps
-  // its kind. Arithmetic rather than a comparison: which field is pending
-  // changes with the flags, and a branch on it would be mispredicted.
-  static_assert(kTop == 1 && kBottom == 2);
+inline void PairFields::add_run(std::uint32_t first_number, PictureRun run) {
+  if (first_number == 0) {
+    first_picture_tff_ = class_top_field_first(run.class_of(0));
+  }
+  recent_.push(completed_frames_, pending_, run);
+  const StepResult after =
+      pairing::kRuns.after(pending_, run.classes, run.count);
+  completed_frames_ += after.frames;
+  pending_ = after.state;
+}
+
+// The step of one picture with its frame records. The first field's frame
+// holds the previous picture's pending field, if any, beside this
+// picture's; a third field that completes the new partial record makes a
+// frame of this picture alone. That second frame goes to the scratch slot
+// in any case and counts only when complete, which keeps the step free of
+// branches.
+inline void PairFields::record_picture(std::uint32_t k,
+                                       std::uint32_t picture_class) {
+  static_assert(pairing::kTop == 1 && pairing::kBottom == 2);
   const std::uint64_t both = FrameTable::pack(k, k);
-  const std::uint64_t earlier = FrameTable::pack(pending & 1u, pending >> 1);
+  const std::uint64_t earlier = FrameTable::pack(pending_ & 1u, pending_ >> 1);
   table_->set(completed_frames_, both - earlier);
-  ++completed_frames_;
-  // A third field that completes the new partial record makes a frame of
-  // this picture alone. It is written to the scratch slot in any case and
-  // counted only when complete, which keeps the step free of branches.
-  table_->set(completed_frames_, both);
-  completed_frames_ += third >> 2;
-  pending_ = static_cast<std::uint32_t>(third & 3);
+  table_->set(completed_frames_ + 1, both);
+  const StepResult after = pairing::step(pending_, picture_class);
+  completed_frames_ += after.frames;
+  pending_ = after.state;
 }
 
 inline void PairFields::start() {
   table_->clear();
+  recent_.clear();
   completed_frames_ = 0;
-  pending_ = kNone;
+  pending_ = pairing::kNone;
   first_picture_tff_ = false;
 }
 
@@ -127,6 +154,15 @@ inline void PairFields::shift_fields() {
 }
 
 inline std::uint64_t PairFields::finish(std::uint32_t picture_count) {
+  recent_.replay_last_pictures(
+      picture_count,
+      [this](std::uint64_t frames, std::uint32_t pending) {
+        completed_frames_ = frames;
+        pending_ = pending;
+      },
+      [this](std::uint32_t k, std::uint32_t picture_class) {
+        record_picture(k, picture_class);
+      });
   if (end_shift_ == EndShift::kShiftFields) shift_fields();
   completed_frames_ = trim_tail(*table_, completed_frames_, picture_count);
   return completed_frames_;

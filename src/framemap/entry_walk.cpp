@@ -3,6 +3,7 @@
 #include "accounting/count_pictures.h"
 #include "accounting/pair_fields.h"
 #include "framemap/char_class.h"
+#include "framemap/group_header.h"
 #include "framemap/plain_pictures.h"
 #include "framemap/reading_operations.h"
 
@@ -33,17 +34,17 @@ inline RunEnd add_plain_pictures(InputStream& in, Accounting& accounting,
   std::uint32_t count = picture_count;
   RunEnd end = RunEnd::kOther;
   for (;;) {
-    // Four at a time while the chunk holds them and the byte after them,
-    // which must not continue the last number.
-    std::uint64_t flags = 0;
-    while (limit - p > 8 && picture_limit - count >= 4 &&
-           four_plain_pictures(p, flags) && !is_digit(p[8])) {
-      for (int i = 0; i < 4; ++i, flags >>= 16) {
-        accounting.add_picture(count++,
-                               static_cast<std::uint32_t>(flags & 0xF));
-      }
-      p += 8;
+    // Up to four at a time, while the chunk holds the 9 bytes that the
+    // recognizer reads. A run of fewer than four stopped at something
+    // else, which the single-entry step below looks at.
+    while (limit - p > 8) {
+      const PictureRun run = plain_pictures(p);
+      if (run.count == 0 || picture_limit - count < run.count) break;
+      accounting.add_run(count, run);
+      count += run.count;
+      p += 2 * run.count;
       if (*p == 'x') ++p;
+      if (run.count < PictureRun::kMaxPictures) break;
     }
 
     // One entry: whitespace, a digit, and a byte after it within the chunk
@@ -62,13 +63,40 @@ inline RunEnd add_plain_pictures(InputStream& in, Accounting& accounting,
       end = RunEnd::kFailed;
       break;
     }
-    accounting.add_picture(count++, static_cast<std::uint32_t>(c - '0'));
+    accounting.add_run(count++,
+                       PictureRun::single(static_cast<std::uint32_t>(c - '0')));
     p = q;
   }
   in.set_cursor(p);
   picture_count = count;
   return end;
 }
+
+// Writes a segment mark when a group header's identifier pair differs
+// from the last one. False when the mark does not fit or its start_frame
+// would pass the limit.
+class MarkWriter {
+ public:
+  MarkWriter(MarkSink& marks, std::uint32_t frame_limit)
+      : marks_(marks), frame_limit_(frame_limit) {}
+
+  bool group(std::int32_t id_first, std::int32_t id_second,
+             std::uint64_t start_frame) {
+    if (id_first == last_first_ && id_second == last_second_) return true;
+    last_first_ = id_first;
+    last_second_ = id_second;
+    return start_frame <= frame_limit_ &&
+           marks_.add(
+               {id_first, id_second, static_cast<std::uint32_t>(start_frame)});
+  }
+
+ private:
+  MarkSink& marks_;
+  std::uint32_t frame_limit_;
+  // The pair that the first header is compared with.
+  std::int32_t last_first_ = 0;
+  std::int32_t last_second_ = 0;
+};
 
 // The walk with one procedure, which is a local object here, so that the
 // compiler can keep its counters in registers throughout.
@@ -78,12 +106,11 @@ WalkResult walk_with(InputStream& in, MarkSink& marks, Accounting accounting,
   static_assert(is_frame_accounting<Accounting>::value);
   WalkResult result;
   accounting.start();
+  MarkWriter mark_writer(marks, limits.frames);
 
   // A group-header field that cannot be read keeps the value of the
   // previous header of this call, 0 at the first.
   GroupFields group;
-  std::int32_t last_id_first = 0;
-  std::int32_t last_id_second = 0;
   std::uint32_t picture_count = 0;
 
   for (;;) {
@@ -92,30 +119,37 @@ WalkResult walk_with(InputStream& in, MarkSink& marks, Accounting accounting,
         RunEnd::kFailed) {
       return result;
     }
-    std::int32_t entry = 0;
-    if (!read_number(in, entry)) break;
-    std::uint32_t flag = static_cast<std::uint32_t>(entry);
-    if (flag >= kFirstEndValue) break;
-    if (flag == kGroupHeader) {
-      read_group_fields(in, group);
-      if (group.id_first != last_id_first ||
-          group.id_second != last_id_second) {
-        last_id_first = group.id_first;
-        last_id_second = group.id_second;
-        const std::uint64_t start_frame = accounting.frames_so_far();
-        if (start_frame > limits.frames ||
-            !marks.add({group.id_first, group.id_second,
-                        static_cast<std::uint32_t>(start_frame)})) {
+    std::uint32_t flag = 0;
+    GroupHeader header;
+    if (const unsigned char* after =
+            read_group_header(in.cursor(), in.limit(), header)) {
+      // A whole header within the chunk: every field read.
+      in.set_cursor(after);
+      group = {header.id_first, header.id_second};
+      if (!mark_writer.group(group.id_first, group.id_second,
+                             accounting.frames_so_far())) {
+        return result;
+      }
+      flag = header.first_flag;
+    } else {
+      std::int32_t entry = 0;
+      if (!read_number(in, entry)) break;
+      flag = static_cast<std::uint32_t>(entry);
+      if (flag >= kFirstEndValue) break;
+      if (flag == kGroupHeader) {
+        read_group_fields(in, group);
+        if (!mark_writer.group(group.id_first, group.id_second,
+                               accounting.frames_so_far())) {
           return result;
         }
+        // The number after the four fields is the group's first picture
+        // flag whatever its value. Without one the list ends here.
+        std::int32_t first_flag = 0;
+        if (!read_number(in, first_flag)) break;
+        flag = static_cast<std::uint32_t>(first_flag);
       }
-      // The number after the four fields is the group's first picture flag
-      // whatever its value. Without one the list ends here.
-      std::int32_t first_flag = 0;
-      if (!read_number(in, first_flag)) break;
-      flag = static_cast<std::uint32_t>(first_flag);
+      skip_x(in);
     }
-    skip_x(in);
     if (picture_count == limits.pictures) return result;
     accounting.add_picture(picture_count++, flag);
   }

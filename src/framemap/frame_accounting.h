@@ -4,10 +4,12 @@
 //
 //   void start();
 //       Begin with an empty frame table and the procedure's own state reset.
-//   void add_picture(std::uint32_t picture_number, std::uint32_t flag_value);
-//       Account for one picture; picture numbers run from 0 in file order.
-//       It cannot fail: the frame table is a fixed window, and frames are
-//       counted in 64 bits.
+//   void add_run(std::uint32_t first_number, PictureRun run);
+//       Account for a run of one to four pictures, numbered first_number
+//       and up; picture numbers run from 0 in file order. It cannot fail:
+//       the frame table is a fixed window, and frames are counted in 64
+//       bits. add_picture(picture_number, flag_value) does the same for a
+//       single picture.
 //   std::uint64_t frames_so_far() const;
 //       The start_frame that a segment mark written now receives.
 //   std::uint64_t finish(std::uint32_t picture_count);
@@ -27,6 +29,8 @@
 
 #include <cstdint>
 #include <type_traits>
+
+#include "accounting/picture_run.h"
 
 namespace parseqvm {
 
@@ -62,6 +66,9 @@ struct is_frame_accounting<
     T, std::void_t<decltype(std::declval<T&>().start()),
                    decltype(std::declval<T&>().finish(std::uint32_t{}))>>
     : std::bool_constant<
+          std::is_same_v<decltype(std::declval<T&>().add_run(std::uint32_t{},
+                                                             PictureRun{})),
+                         void> &&
           std::is_same_v<decltype(std::declval<T&>().add_picture(
                              std::uint32_t{}, std::uint32_t{})),
                          void> &&

@@ -11,11 +11,9 @@
 
 namespace parseqvm {
 
-// The four fields of a group header, in file order. read_group_fields only
-// overwrites the fields that it reads.
+// The fields of a group header that results depend on. read_group_fields
+// only overwrites the fields that it reads.
 struct GroupFields {
-  std::int32_t number = 0;
-  std::uint32_t position = 0;  // in units of 2048 bytes; plays no part
   std::int32_t id_first = 0;
   std::int32_t id_second = 0;
 };
@@ -27,10 +25,14 @@ inline bool read_number(InputStream& in, std::int32_t& value) {
 }
 
 // "%d %X %d %d": stops at the first field that is not a number of its kind;
-// that field and all after it keep their previous values.
+// that field and all after it keep their previous values. The group number
+// and the position (in units of 2048 bytes) play no part in any result, so
+// only their extent matters.
 inline void read_group_fields(InputStream& in, GroupFields& fields) {
-  if (!read_decimal(in, fields.number)) return;
-  if (!read_hexadecimal(in, fields.position)) return;
+  std::int32_t number = 0;
+  std::uint32_t position = 0;
+  if (!read_decimal(in, number)) return;
+  if (!read_hexadecimal(in, position)) return;
   if (!read_decimal(in, fields.id_first)) return;
   read_decimal(in, fields.id_second);
 }
