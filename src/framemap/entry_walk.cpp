@@ -34,17 +34,25 @@ inline RunEnd add_plain_pictures(InputStream& in, Accounting& accounting,
   std::uint32_t count = picture_count;
   RunEnd end = RunEnd::kOther;
   for (;;) {
-    // Up to four at a time, while the chunk holds the 9 bytes that the
-    // recognizer reads. A run of fewer than four stopped at something
-    // else, which the single-entry step below looks at.
-    while (limit - p > 8) {
+    // Four at a time, while the chunk holds the 9 bytes that the recognizer
+    // reads. Four entries and no x after them is the common case, and it
+    // is a branch of its own: the cursor then moves on by a constant,
+    // without waiting for the recognizer's result. Anything else adds the
+    // entries that the word does hold and goes on below.
+    while (limit - p > 8 && picture_limit - count >= PictureRun::kMaxPictures) {
       const PictureRun run = plain_pictures(p);
-      if (run.count == 0 || picture_limit - count < run.count) break;
+      if (run.count != PictureRun::kMaxPictures || p[8] == 'x') {
+        if (run.count > 0) {
+          accounting.add_run(count, run);
+          count += run.count;
+          p += 2 * run.count;
+          if (*p == 'x') ++p;
+        }
+        break;
+      }
       accounting.add_run(count, run);
-      count += run.count;
-      p += 2 * run.count;
-      if (*p == 'x') ++p;
-      if (run.count < PictureRun::kMaxPictures) break;
+      count += PictureRun::kMaxPictures;
+      p += 2 * PictureRun::kMaxPictures;
     }
 
     // One entry: whitespace, a digit, and a byte after it within the chunk
