@@ -196,9 +196,16 @@ void expect_same_run(const unsigned char* bytes, const std::string& trace) {
   for (std::uint32_t i = 0; i < expected.count; ++i) {
     ASSERT_EQ(actual.class_of(i), expected.class_of(i)) << trace;
   }
+  // The four-entry case: four entries, then the next entry's LF.
+  std::uint32_t classes = 0;
+  const bool four = expected.count == 4 && bytes[8] == '\n';
+  ASSERT_EQ(four_plain_pictures(bytes, classes), four) << trace;
+  if (four) {
+    EXPECT_EQ(classes, expected.classes) << trace;
+  }
 }
 
-TEST(FastPaths, PlainPicturesMatchesExactlyItsShape) {
+TEST(FastPaths, PlainPicturesMatchExactlyTheirShape) {
   for (int position = 0; position < 9; ++position) {
     for (int value = 0; value < 256; ++value) {
       unsigned char bytes[9] = {'\n', '2',  '\n', '3', '\n',

@@ -32,27 +32,34 @@ inline RunEnd add_plain_pictures(InputStream& in, Accounting& accounting,
   const unsigned char* p = in.cursor();
   const unsigned char* const limit = in.limit();
   std::uint32_t count = picture_count;
+  // Four more pictures fit while count is below this.
+  const std::uint32_t four_fit_below =
+      picture_limit >= PictureRun::kMaxPictures ? picture_limit - 3 : 0;
   RunEnd end = RunEnd::kOther;
   for (;;) {
-    // Four at a time, while the chunk holds the 9 bytes that the recognizer
-    // reads. Four entries and no x after them is the common case, and it
-    // is a branch of its own: the cursor then moves on by a constant,
-    // without waiting for the recognizer's result. Anything else adds the
-    // entries that the word does hold and goes on below.
-    while (limit - p > 8 && picture_limit - count >= PictureRun::kMaxPictures) {
-      const PictureRun run = plain_pictures(p);
-      if (run.count != PictureRun::kMaxPictures || p[8] == 'x') {
-        if (run.count > 0) {
-          accounting.add_run(count, run);
-          count += run.count;
-          p += 2 * run.count;
-          if (*p == 'x') ++p;
-        }
-        break;
-      }
-      accounting.add_run(count, run);
+    // The recognizers read 9 bytes, which the chunk holds from any p
+    // before word_end.
+    const unsigned char* const word_end = limit - p > 8 ? limit - 8 : p;
+
+    // Four at a time, the common case: the cursor moves on by a constant,
+    // on a branch of its own, without waiting for the recognizer's result.
+    std::uint32_t classes = 0;
+    while (p < word_end && count < four_fit_below &&
+           four_plain_pictures(p, classes)) {
+      accounting.add_run(count, {PictureRun::kMaxPictures, classes});
       count += PictureRun::kMaxPictures;
       p += 2 * PictureRun::kMaxPictures;
+    }
+    // Then whatever plain entries the word does hold, as at the end of a
+    // group or before an x.
+    if (p < word_end) {
+      const PictureRun run = plain_pictures(p);
+      if (run.count > 0 && picture_limit - count >= run.count) {
+        accounting.add_run(count, run);
+        count += run.count;
+        p += 2 * run.count;
+        if (*p == 'x') ++p;
+      }
     }
 
     // One entry: whitespace, a digit, and a byte after it within the chunk
