@@ -44,7 +44,8 @@ constexpr StepResult step(std::uint32_t state, std::uint32_t repeats) {
       1};
 }
 
-inline constexpr RunTable<32, 1> kRuns{step};
+using Runs = RunTable<32, 1>;  // keyed by repeat_first_field
+inline constexpr Runs kRuns{step};
 
 // The repeat_first_field bits of a run's classes, picture i's in bit i.
 constexpr std::uint32_t repeat_bits(std::uint32_t classes) {
@@ -72,52 +73,56 @@ class CountPictures {
   std::uint64_t finish(std::uint32_t picture_count);
 
  private:
-  void record_picture(std::uint32_t k, std::uint32_t picture_class);
+  void record_picture(std::uint32_t k, std::uint32_t repeats,
+                      std::uint32_t& state);
 
   FrameTable* table_;
-  RecentRuns recent_;
+  RecentRuns<counting::Runs> recent_;
   std::uint64_t emitted_frames_ = 0;
-  std::uint32_t state_ = counting::kStart;
+  // The balance state, as the run table's row.
+  std::uint32_t row_ = counting::Runs::row_of(counting::kStart);
 };
 
 inline void CountPictures::add_run(std::uint32_t /*first_number*/,
                                    PictureRun run) {
-  recent_.push(emitted_frames_, state_, run);
-  const StepResult after = counting::kRuns.after(
-      state_, counting::repeat_bits(run.classes), run.count);
-  emitted_frames_ += after.frames;
-  state_ = after.state;
+  const std::uint32_t index =
+      counting::Runs::index_of(row_, counting::repeat_bits(run.classes));
+  recent_.push(index, run.count);
+  const counting::Runs::Effect effect = counting::kRuns.after(index, run.count);
+  emitted_frames_ += effect.frames;
+  row_ = effect.row;
 }
 
 // The step of one picture with its frame records: each frame it yields is
 // made of its own two fields.
 inline void CountPictures::record_picture(std::uint32_t k,
-                                          std::uint32_t picture_class) {
-  const StepResult after = counting::step(
-      state_, class_repeats_first_field(picture_class) ? 1u : 0u);
+                                          std::uint32_t repeats,
+                                          std::uint32_t& state) {
+  const StepResult after = counting::step(state, repeats);
   for (std::uint32_t i = 0; i < after.frames; ++i) {
     table_->at(emitted_frames_ + i) = {k, k};
   }
   emitted_frames_ += after.frames;
-  state_ = after.state;
+  state = after.state;
 }
 
 inline void CountPictures::start() {
   table_->clear();
   recent_.clear();
   emitted_frames_ = 0;
-  state_ = counting::kStart;
+  row_ = counting::Runs::row_of(counting::kStart);
 }
 
 inline std::uint64_t CountPictures::finish(std::uint32_t picture_count) {
+  std::uint32_t state = counting::kStart;
   recent_.replay_last_pictures(
-      picture_count,
-      [this](std::uint64_t frames, std::uint32_t state) {
+      counting::kRuns, emitted_frames_, picture_count,
+      [&](std::uint64_t frames, std::uint32_t restart_state) {
         emitted_frames_ = frames;
-        state_ = state;
+        state = restart_state;
       },
-      [this](std::uint32_t k, std::uint32_t picture_class) {
-        record_picture(k, picture_class);
+      [&](std::uint32_t k, std::uint32_t repeats) {
+        record_picture(k, repeats, state);
       });
   emitted_frames_ = trim_tail(*table_, emitted_frames_, picture_count);
   return emitted_frames_;

@@ -63,7 +63,8 @@ constexpr StepResult step(std::uint32_t pending, std::uint32_t picture_class) {
           1 + static_cast<std::uint32_t>(third >> 2)};
 }
 
-inline constexpr RunTable<3, 2> kRuns{step};
+using Runs = RunTable<3, 2>;  // keyed by the pictures' classes
+inline constexpr Runs kRuns{step};
 
 }  // namespace pairing
 
@@ -87,26 +88,28 @@ class PairFields {
   std::uint64_t finish(std::uint32_t picture_count);
 
  private:
-  void record_picture(std::uint32_t k, std::uint32_t picture_class);
+  void record_picture(std::uint32_t k, std::uint32_t picture_class,
+                      std::uint32_t& pending);
   void shift_fields();
 
   FrameTable* table_;
   EndShift end_shift_;
-  RecentRuns recent_;
+  RecentRuns<pairing::Runs> recent_;
   std::uint64_t completed_frames_ = 0;
-  std::uint32_t pending_ = pairing::kNone;
+  // The pending field, as the run table's row.
+  std::uint32_t row_ = pairing::Runs::row_of(pairing::kNone);
   bool first_picture_tff_ = false;
 };
 
 inline void PairFields::add_run(std::uint32_t first_number, PictureRun run) {
-  if (first_number == 0) {
+  if (first_number == 0) [[unlikely]] {
     first_picture_tff_ = class_top_field_first(run.class_of(0));
   }
-  recent_.push(completed_frames_, pending_, run);
-  const StepResult after =
-      pairing::kRuns.after(pending_, run.classes, run.count);
-  completed_frames_ += after.frames;
-  pending_ = after.state;
+  const std::uint32_t index = pairing::Runs::index_of(row_, run.classes);
+  recent_.push(index, run.count);
+  const pairing::Runs::Effect effect = pairing::kRuns.after(index, run.count);
+  completed_frames_ += effect.frames;
+  row_ = effect.row;
 }
 
 // The step of one picture with its frame records. The first field's frame
@@ -116,22 +119,23 @@ inline void PairFields::add_run(std::uint32_t first_number, PictureRun run) {
 // in any case and counts only when complete, which keeps the step free of
 // branches.
 inline void PairFields::record_picture(std::uint32_t k,
-                                       std::uint32_t picture_class) {
+                                       std::uint32_t picture_class,
+                                       std::uint32_t& pending) {
   static_assert(pairing::kTop == 1 && pairing::kBottom == 2);
   const std::uint64_t both = FrameTable::pack(k, k);
-  const std::uint64_t earlier = FrameTable::pack(pending_ & 1u, pending_ >> 1);
+  const std::uint64_t earlier = FrameTable::pack(pending & 1u, pending >> 1);
   table_->set(completed_frames_, both - earlier);
   table_->set(completed_frames_ + 1, both);
-  const StepResult after = pairing::step(pending_, picture_class);
+  const StepResult after = pairing::step(pending, picture_class);
   completed_frames_ += after.frames;
-  pending_ = after.state;
+  pending = after.state;
 }
 
 inline void PairFields::start() {
   table_->clear();
   recent_.clear();
   completed_frames_ = 0;
-  pending_ = pairing::kNone;
+  row_ = pairing::Runs::row_of(pairing::kNone);
   first_picture_tff_ = false;
 }
 
@@ -154,14 +158,15 @@ inline void PairFields::shift_fields() {
 }
 
 inline std::uint64_t PairFields::finish(std::uint32_t picture_count) {
+  std::uint32_t pending = pairing::kNone;
   recent_.replay_last_pictures(
-      picture_count,
-      [this](std::uint64_t frames, std::uint32_t pending) {
+      pairing::kRuns, completed_frames_, picture_count,
+      [&](std::uint64_t frames, std::uint32_t state) {
         completed_frames_ = frames;
-        pending_ = pending;
+        pending = state;
       },
-      [this](std::uint32_t k, std::uint32_t picture_class) {
-        record_picture(k, picture_class);
+      [&](std::uint32_t k, std::uint32_t picture_class) {
+        record_picture(k, picture_class, pending);
       });
   if (end_shift_ == EndShift::kShiftFields) shift_fields();
   completed_frames_ = trim_tail(*table_, completed_frames_, picture_count);

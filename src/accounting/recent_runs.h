@@ -1,8 +1,8 @@
-// The last two runs a procedure was given, each with the procedure's state
-// and frame number from before it. While the walk goes on the procedures
-// keep no frame records, only their state and their frame number; at the
-// end of the list they replay the last two pictures from here, which
-// writes the records that the end-of-list work depends on.
+// The last two runs a procedure was given, by their run-table index and
+// count. While the walk goes on the procedures keep no frame records, only
+// their state and their frame number; at the end of the list they replay
+// the last two pictures from here, which writes the records that the
+// end-of-list work depends on.
 //
 // Why two pictures are enough: the tail trim removes the frames that use
 // either of the last two pictures, and every frame completed before the
@@ -17,67 +17,61 @@
 
 #include <cstdint>
 
-#include "accounting/picture_run.h"
-
 namespace parseqvm {
 
+template <typename Table>
 class RecentRuns {
  public:
   static constexpr std::uint32_t kReplayedPictures = 2;
 
-  void clear() {
-    latest_ = 0;
-    before_latest_ = 0;
-  }
+  void clear() { runs_ = 0; }
 
-  // One word per run: the frame number (below 2^34, as a call counts fewer
-  // than 2^32 pictures and each completes at most two frames) from bit 16,
-  // the state in bits 11-15, the run's count in bits 8-10 (0 for no run)
-  // and its classes in bits 0-7. The words stay in registers.
-  void push(std::uint64_t frames_before, std::uint32_t state_before,
-            PictureRun run) {
-    before_latest_ = latest_;
-    latest_ = frames_before << 16 | std::uint64_t{state_before & 0x1Fu} << 11 |
-              std::uint64_t{run.count} << 8 | (run.classes & 0xFFu);
+  // 16 bits per run, the latest lowest: the index in bits 0-12, the count
+  // in bits 13-15 (0 for no run). The word stays in a register.
+  void push(std::uint32_t index, std::uint32_t count) {
+    runs_ = runs_ << 16 | count << 13 | index;
   }
 
   // Replays the last runs that together hold the last two pictures, or all
-  // the runs of the call when it has fewer: restart(frames_before,
-  // state_before) with what the first of them recorded, then
-  // replay(picture_number, picture_class) for each of their pictures in
-  // order. `picture_count` is the number of pictures so far.
+  // the runs of the call when it has fewer: restart(frames, state) with the
+  // frame number and state from before the first of them, then
+  // replay(picture_number, key) for each of their pictures in order.
+  // `frames` and `picture_count` are the procedure's figures now.
   template <typename Restart, typename Replay>
-  void replay_last_pictures(std::uint32_t picture_count, Restart restart,
+  void replay_last_pictures(const Table& table, std::uint64_t frames,
+                            std::uint32_t picture_count, Restart restart,
                             Replay replay) const {
-    const std::uint64_t latest_only[] = {latest_};
-    const std::uint64_t both[] = {before_latest_, latest_};
-    const bool one_is_enough =
-        count_of(latest_) >= kReplayedPictures || count_of(before_latest_) == 0;
-    const std::uint64_t* first = one_is_enough ? latest_only : both;
-    const std::uint64_t* const end = one_is_enough ? latest_only + 1 : both + 2;
-    if (count_of(*first) == 0) return;  // no picture yet
+    const std::uint32_t latest = runs_ & 0xFFFFu;
+    const std::uint32_t before_latest = runs_ >> 16;
+    if (count_of(latest) == 0) return;  // no picture yet
+    const bool both =
+        count_of(latest) < kReplayedPictures && count_of(before_latest) != 0;
+    const std::uint32_t replayed[] = {before_latest, latest};
+    const std::uint32_t* const first = both ? replayed : replayed + 1;
+    const std::uint32_t* const end = replayed + 2;
 
-    restart(*first >> 16, static_cast<std::uint32_t>(*first >> 11) & 0x1Fu);
     std::uint32_t picture_number = picture_count;
-    for (const std::uint64_t* run = first; run != end; ++run) {
+    for (const std::uint32_t* run = first; run != end; ++run) {
+      frames -= table.after(index_of(*run), count_of(*run)).frames;
       picture_number -= count_of(*run);
     }
-    for (const std::uint64_t* run = first; run != end; ++run) {
-      const PictureRun pictures{count_of(*run),
-                                static_cast<std::uint32_t>(*run) & 0xFFu};
-      for (std::uint32_t i = 0; i < pictures.count; ++i) {
-        replay(picture_number++, pictures.class_of(i));
+    restart(frames, Table::state_of(index_of(*first)));
+    for (const std::uint32_t* run = first; run != end; ++run) {
+      const std::uint32_t keys = Table::keys_of(index_of(*run));
+      for (std::uint32_t i = 0; i < count_of(*run); ++i) {
+        replay(picture_number++,
+               (keys >> (Table::kBitsPerKey * i)) & Table::kKeyMask);
       }
     }
   }
 
  private:
-  static std::uint32_t count_of(std::uint64_t run) {
-    return static_cast<std::uint32_t>(run >> 8) & 7u;
-  }
+  static std::uint32_t count_of(std::uint32_t run) { return run >> 13; }
+  static std::uint32_t index_of(std::uint32_t run) { return run & 0x1FFFu; }
 
-  std::uint64_t latest_ = 0;
-  std::uint64_t before_latest_ = 0;
+  static_assert(Table::kIndexes <= 0x2000, "an index must fit 13 bits");
+
+  std::uint32_t runs_ = 0;
 };
 
 }  // namespace parseqvm

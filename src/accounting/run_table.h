@@ -14,7 +14,7 @@
 
 namespace parseqvm {
 
-// What one step, or a run of steps, leads to.
+// What one step leads to.
 struct StepResult {
   std::uint32_t state = 0;
   std::uint32_t frames = 0;  // frames completed on the way
@@ -23,48 +23,68 @@ struct StepResult {
 template <std::uint32_t kStates, std::uint32_t kKeyBits>
 class RunTable {
  public:
+  static constexpr std::uint32_t kBitsPerKey = kKeyBits;
+  static constexpr std::uint32_t kKeyMask = (1u << kKeyBits) - 1;
   static constexpr std::uint32_t kKeys =
       1u << (PictureRun::kMaxPictures * kKeyBits);
+  static constexpr std::uint32_t kIndexes = kStates * kKeys;
+
+  // A state as the table addresses it, its row: state * kKeys. A row plus
+  // a sequence of keys is the index of an entry. An entry holds the row of
+  // the state reached and, in bits 0-3, the frames completed (at most
+  // eight), so that the next index is one mask away from the entry.
+  static constexpr std::uint32_t row_of(std::uint32_t state) {
+    return state * kKeys;
+  }
+  static constexpr std::uint32_t state_of(std::uint32_t index) {
+    return index / kKeys;
+  }
+  static constexpr std::uint32_t index_of(std::uint32_t row,
+                                          std::uint32_t keys) {
+    return row | (keys & (kKeys - 1));
+  }
+  static constexpr std::uint32_t keys_of(std::uint32_t index) {
+    return index & (kKeys - 1);
+  }
+
+  struct Effect {
+    std::uint32_t row = 0;
+    std::uint32_t frames = 0;
+  };
 
   // `step(state, key)` is the procedure's step for one picture. It must
-  // complete at most two frames and reach a state below 32.
+  // complete at most two frames and reach a state below kStates.
   template <typename Step>
   constexpr explicit RunTable(Step step) {
     for (std::uint32_t state = 0; state < kStates; ++state) {
       for (std::uint32_t keys = 0; keys < kKeys; ++keys) {
         StepResult reached{state, 0};
-        std::uint64_t entry = 0;
         for (std::uint32_t i = 0; i < PictureRun::kMaxPictures; ++i) {
           const StepResult next =
               step(reached.state, (keys >> (kKeyBits * i)) & kKeyMask);
           reached = {next.state, reached.frames + next.frames};
-          entry |= std::uint64_t{reached.frames | reached.state << kStateShift}
-                   << (kPrefixBits * i);
+          entries_[i][index_of(row_of(state), keys)] =
+              static_cast<std::uint16_t>(row_of(reached.state) |
+                                         reached.frames);
         }
-        entries_[state * kKeys + keys] = entry;
       }
     }
   }
 
-  // The result of the first `count` (1 to 4) pictures of `keys`, the key
-  // of picture i in bits kKeyBits * i and up, starting in `state`.
-  constexpr StepResult after(std::uint32_t state, std::uint32_t keys,
-                             std::uint32_t count) const {
-    const std::uint64_t prefix =
-        entries_[state * kKeys + (keys & (kKeys - 1))] >>
-        (kPrefixBits * (count - 1));
-    return {static_cast<std::uint32_t>(prefix >> kStateShift) & 0x1Fu,
-            static_cast<std::uint32_t>(prefix) & 0xFu};
+  // The effect of the first `count` (1 to 4) pictures of the entry's keys,
+  // starting in the entry's state.
+  constexpr Effect after(std::uint32_t index, std::uint32_t count) const {
+    const std::uint32_t entry = entries_[count - 1][index];
+    return {entry & ~kFrameMask, entry & kFrameMask};
   }
 
  private:
-  static constexpr std::uint32_t kKeyMask = (1u << kKeyBits) - 1;
-  // Per prefix: the frames so far (at most eight) in four bits, then the
-  // state in five.
-  static constexpr std::uint32_t kStateShift = 4;
-  static constexpr std::uint32_t kPrefixBits = 9;
+  static constexpr std::uint32_t kFrameMask = 0xF;
+  static_assert(kKeys > kFrameMask, "rows must leave bits 0-3 to frames");
+  static_assert(kIndexes <= 0x10000, "rows must fit an entry");
 
-  std::array<std::uint64_t, kStates * kKeys> entries_{};
+  std::array<std::array<std::uint16_t, kIndexes>, PictureRun::kMaxPictures>
+      entries_{};
 };
 
 }  // namespace parseqvm
