@@ -1,10 +1,14 @@
 #include "framemap/entry_walk.h"
 
+#include <algorithm>
+#include <cstddef>
+
 #include "accounting/count_pictures.h"
 #include "accounting/pair_fields.h"
 #include "framemap/char_class.h"
 #include "framemap/group_header.h"
 #include "framemap/plain_pictures.h"
+#include "framemap/plain_pictures_sse2.h"
 #include "framemap/reading_operations.h"
 
 namespace parseqvm {
@@ -25,39 +29,57 @@ enum class RunEnd { kOther, kFailed };
 // number of several digits, a sign, the end of the chunk), which the
 // general path then reads. Returns kFailed when the picture limit is
 // reached.
+// Hands `count` pictures (at most eight) of `classes`, numbered from
+// `first`, to the procedure in runs of up to four.
 template <typename Accounting>
+inline void add_entries(Accounting& accounting, std::uint32_t first,
+                        std::uint32_t count, std::uint32_t classes) {
+  while (count > 0) {
+    const std::uint32_t n = std::min(count, PictureRun::kMaxPictures);
+    accounting.add_run(first, {n, classes & 0xFFu});
+    first += n;
+    count -= n;
+    classes >>= 8;
+  }
+}
+
+template <typename Scanner, typename Accounting>
 inline RunEnd add_plain_pictures(InputStream& in, Accounting& accounting,
                                  std::uint32_t& picture_count,
                                  std::uint32_t picture_limit) {
+  constexpr std::uint32_t kBlock = Scanner::kEntries;
   const unsigned char* p = in.cursor();
   const unsigned char* const limit = in.limit();
   std::uint32_t count = picture_count;
-  // Four more pictures fit while count is below this.
-  const std::uint32_t four_fit_below =
-      picture_limit >= PictureRun::kMaxPictures ? picture_limit - 3 : 0;
+  // A block of pictures fits while count is below this.
+  const std::uint32_t block_fits_below =
+      picture_limit >= kBlock ? picture_limit - (kBlock - 1) : 0;
   RunEnd end = RunEnd::kOther;
   for (;;) {
-    // The recognizers read 9 bytes, which the chunk holds from any p
-    // before word_end.
-    const unsigned char* const word_end = limit - p > 8 ? limit - 8 : p;
+    // The scanner reads kBytesRead bytes, which the chunk holds from any p
+    // before scan_end.
+    const std::ptrdiff_t kReach = Scanner::kBytesRead - 1;
+    const unsigned char* const scan_end =
+        limit - p > kReach ? limit - kReach : p;
 
-    // Four at a time, the common case: the cursor moves on by a constant,
-    // on a branch of its own, without waiting for the recognizer's result.
+    // A block at a time, the common case: the cursor moves on by a
+    // constant, on a branch of its own, without waiting for the scanner's
+    // result.
     std::uint32_t classes = 0;
-    while (p < word_end && count < four_fit_below &&
-           four_plain_pictures(p, classes)) {
-      accounting.add_run(count, {PictureRun::kMaxPictures, classes});
-      count += PictureRun::kMaxPictures;
-      p += 2 * PictureRun::kMaxPictures;
+    while (p < scan_end && count < block_fits_below &&
+           Scanner::full_block(p, classes)) {
+      add_entries(accounting, count, kBlock, classes);
+      count += kBlock;
+      p += 2 * kBlock;
     }
-    // Then whatever plain entries the word does hold, as at the end of a
-    // group or before an x.
-    if (p < word_end) {
-      const PictureRun run = plain_pictures(p);
-      if (run.count > 0 && picture_limit - count >= run.count) {
-        accounting.add_run(count, run);
-        count += run.count;
-        p += 2 * run.count;
+    // Then whatever plain entries lead, as at the end of a group or
+    // before an x.
+    if (p < scan_end) {
+      const PlainEntries entries = Scanner::leading(p);
+      if (entries.count > 0 && picture_limit - count >= entries.count) {
+        add_entries(accounting, count, entries.count, entries.classes);
+        count += entries.count;
+        p += 2 * entries.count;
         if (*p == 'x') ++p;
       }
     }
@@ -115,7 +137,7 @@ class MarkWriter {
 
 // The walk with one procedure, which is a local object here, so that the
 // compiler can keep its counters in registers throughout.
-template <typename Accounting>
+template <typename Scanner, typename Accounting>
 WalkResult walk_with(InputStream& in, MarkSink& marks, Accounting accounting,
                      CountLimits limits) {
   static_assert(is_frame_accounting<Accounting>::value);
@@ -130,8 +152,8 @@ WalkResult walk_with(InputStream& in, MarkSink& marks, Accounting accounting,
 
   for (;;) {
     // Plain picture entries first; then whatever entry stopped them.
-    if (add_plain_pictures(in, accounting, picture_count, limits.pictures) ==
-        RunEnd::kFailed) {
+    if (add_plain_pictures<Scanner>(in, accounting, picture_count,
+                                    limits.pictures) == RunEnd::kFailed) {
       return result;
     }
     std::uint32_t flag = 0;
@@ -179,23 +201,35 @@ WalkResult walk_with(InputStream& in, MarkSink& marks, Accounting accounting,
   return result;
 }
 
-}  // namespace
-
-WalkResult walk_entries(InputStream& in, MarkSink& marks, FieldOperation op,
-                        CountLimits limits) {
+template <typename Scanner>
+WalkResult walk_scanning(InputStream& in, MarkSink& marks, FieldOperation op,
+                         CountLimits limits) {
   FrameTable table;
   switch (op) {
     case FieldOperation::kCountPictures:
-      return walk_with(in, marks, CountPictures(table), limits);
+      return walk_with<Scanner>(in, marks, CountPictures(table), limits);
     case FieldOperation::kShiftFields:
-      return walk_with(in, marks,
-                       PairFields(table, PairFields::EndShift::kShiftFields),
-                       limits);
+      return walk_with<Scanner>(
+          in, marks, PairFields(table, PairFields::EndShift::kShiftFields),
+          limits);
     case FieldOperation::kPairFields:
       break;
   }
-  return walk_with(in, marks, PairFields(table, PairFields::EndShift::kNone),
-                   limits);
+  return walk_with<Scanner>(
+      in, marks, PairFields(table, PairFields::EndShift::kNone), limits);
+}
+
+}  // namespace
+
+WalkResult walk_entries(InputStream& in, MarkSink& marks, FieldOperation op,
+                        CountLimits limits, PlainScan scan) {
+#if defined(PARSEQVM_HAVE_SSE2)
+  if (scan == PlainScan::kSse2) {
+    return walk_scanning<Sse2Scanner>(in, marks, op, limits);
+  }
+#endif
+  (void)scan;
+  return walk_scanning<WordScanner>(in, marks, op, limits);
 }
 
 }  // namespace parseqvm

@@ -21,9 +21,21 @@ struct WalkResult {
   std::uint32_t frame_count = 0;
 };
 
+// How the walk recognizes runs of plain picture entries: portable code,
+// four entries per 64-bit word, or SSE2, eight per 16 bytes. Both give the
+// same results; the best one the target has is the default, and tests run
+// both.
+enum class PlainScan { kPortable, kSse2 };
+#if defined(__SSE2__)
+inline constexpr PlainScan kBestPlainScan = PlainScan::kSse2;
+#else
+inline constexpr PlainScan kBestPlainScan = PlainScan::kPortable;
+#endif
+
 // Starts at the first character of the entry list.
 WalkResult walk_entries(InputStream& in, MarkSink& marks, FieldOperation op,
-                        CountLimits limits = {});
+                        CountLimits limits = {},
+                        PlainScan scan = kBestPlainScan);
 
 }  // namespace parseqvm
 

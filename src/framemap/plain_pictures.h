@@ -5,10 +5,20 @@
 // C++: the word is assembled with memcpy and read in little-endian order;
 // on a big-endian target the recognizer reports no picture and the
 // byte-wise path reads everything.
+//
+// A scanner (WordScanner here, Sse2Scanner in plain_pictures_sse2.h) is
+// what the entry walk uses: kEntries entries at a time, through
+//   static bool full_block(const unsigned char* p, std::uint32_t& classes);
+//       kEntries entries and then the LF of the next one;
+//   static PlainEntries leading(const unsigned char* p);
+//       however many entries lead, each followed by a byte that does not
+//       continue its number;
+// both reading exactly kBytesRead bytes.
 #ifndef PARSEQVM_FRAMEMAP_PLAIN_PICTURES_H
 #define PARSEQVM_FRAMEMAP_PLAIN_PICTURES_H
 
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -74,6 +84,13 @@ inline bool four_plain_pictures(const unsigned char* p,
   }
 }
 
+// Up to eight plain entries: their number and their classes, entry i's in
+// bits 2i and 2i + 1.
+struct PlainEntries {
+  std::uint32_t count = 0;
+  std::uint32_t classes = 0;
+};
+
 // The leading entries of the 9 bytes at p that are each an LF, a flag
 // digit and then a byte that does not continue the number: their number
 // (0 to 4) and classes. Reads exactly 9 bytes.
@@ -99,6 +116,19 @@ inline PictureRun plain_pictures(const unsigned char* p) {
     return {count, detail::lane_classes(digits)};
   }
 }
+
+struct WordScanner {
+  static constexpr std::uint32_t kEntries = PictureRun::kMaxPictures;
+  static constexpr std::size_t kBytesRead = 2 * kEntries + 1;
+
+  static bool full_block(const unsigned char* p, std::uint32_t& classes) {
+    return four_plain_pictures(p, classes);
+  }
+  static PlainEntries leading(const unsigned char* p) {
+    const PictureRun run = plain_pictures(p);
+    return {run.count, run.classes};
+  }
+};
 
 }  // namespace parseqvm
 
