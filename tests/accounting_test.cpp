@@ -28,7 +28,7 @@ ModelResult run_procedure(Accounting& accounting,
   for (std::uint32_t k = 0; k < flags.size(); ++k) {
     result.frames_before.push_back(
         static_cast<std::uint32_t>(accounting.frames_so_far()));
-    accounting.add_picture(k, flags[k]);
+    accounting.add_picture(flags[k]);
   }
   result.frame_count = static_cast<std::uint32_t>(
       accounting.finish(static_cast<std::uint32_t>(flags.size())));
@@ -61,7 +61,7 @@ ModelResult run_procedure_in_runs(Accounting& accounting,
     for (std::uint32_t i = 1; i < run.count; ++i) {
       result.frames_before.push_back(model.frames_before[k + i]);
     }
-    accounting.add_run(k, run);
+    accounting.add_run(run);
     k += run.count;
   }
   result.frame_count = static_cast<std::uint32_t>(

@@ -62,10 +62,10 @@ class CountPictures {
   explicit CountPictures(FrameTable& table) : table_(&table) {}
 
   void start();
-  // Accounts for the pictures numbered first_number and up.
-  void add_run(std::uint32_t first_number, PictureRun run);
-  void add_picture(std::uint32_t picture_number, std::uint32_t flag_value) {
-    add_run(picture_number, PictureRun::single(flag_value));
+  // Accounts for the next pictures, numbered on from the last.
+  void add_run(PictureRun run);
+  void add_picture(std::uint32_t flag_value) {
+    add_run(PictureRun::single(flag_value));
   }
   // The frames appended so far, before any trim.
   std::uint64_t frames_so_far() const { return emitted_frames_; }
@@ -83,8 +83,7 @@ class CountPictures {
   std::uint32_t row_ = counting::Runs::row_of(counting::kStart);
 };
 
-inline void CountPictures::add_run(std::uint32_t /*first_number*/,
-                                   PictureRun run) {
+inline void CountPictures::add_run(PictureRun run) {
   const std::uint32_t index =
       counting::Runs::index_of(row_, counting::repeat_bits(run.classes));
   recent_.push(index, run.count);

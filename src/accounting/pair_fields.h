@@ -31,9 +31,8 @@ constexpr std::uint64_t pack_nibbles(
   return packed;
 }
 
-// The state of pairing: the field that waits for its partner in the
-// partial record. It decides how the next picture's first field completes
-// a frame.
+// The field that waits for its partner in the partial record. It decides
+// how the next picture's first field completes a frame.
 enum PendingField : std::uint32_t { kNone, kTop, kBottom };
 
 // What a picture's third field does, by the field pending before the
@@ -42,28 +41,47 @@ enum PendingField : std::uint32_t { kNone, kTop, kBottom };
 // Entry i sits in bits 4i to 4i + 3, for i the pending field times 4 plus
 // the class.
 inline constexpr std::uint64_t kCompletes = 4;
-inline constexpr std::uint64_t kThirdField =
-    pack_nibbles({// Nothing pending: a third field starts a partial record.
-                  kNone, kBottom, kNone, kTop,
-                  // A top field pending: a third bottom field completes the
-                  // partial record, a third top field is dropped.
-                  kTop, kNone | kCompletes, kTop, kTop,
-                  // A bottom field pending: the other way round.
-                  kBottom, kBottom, kBottom, kNone | kCompletes});
+inline constexpr std::uint64_t kThirdField = pack_nibbles(
+    {// Nothing pending: a third field starts a partial record.
+     kNone, kBottom, kNone, kTop,
+     // A top field pending: a third bottom field completes the partial
+     // record, a third top field is dropped.
+     kTop, kNone | kCompletes, kTop, kTop,
+     // A bottom field pending: the other way round.
+     kBottom, kBottom, kBottom, kNone | kCompletes});
+
+// The field order of the call's first picture, which the end-of-list
+// shift depends on; kNoPictureYet until there is one.
+enum FirstOrder : std::uint32_t { kNoPictureYet, kBottomFirst, kTopFirst };
+
+// The state of pairing: the first picture's order times 3 plus the
+// pending field. Keeping the order in the state spares the per-picture
+// step a test for the first picture.
+constexpr std::uint32_t state_of(std::uint32_t order, std::uint32_t pending) {
+  return order * 3 + pending;
+}
+inline constexpr std::uint32_t kStart = state_of(kNoPictureYet, kNone);
+inline constexpr std::uint32_t kStates = 9;
+constexpr std::uint32_t pending_of(std::uint32_t state) { return state % 3; }
+constexpr std::uint32_t order_of(std::uint32_t state) { return state / 3; }
 
 // One picture's step. Its first field completes a frame: with the pending
 // field's partner when one is pending, else with its own second field. The
 // picture's second field is then what a partial record holds next, so the
 // kind of field pending stays the same; only the third field, if any,
 // changes it (kThirdField).
-constexpr StepResult step(std::uint32_t pending, std::uint32_t picture_class) {
+constexpr StepResult step(std::uint32_t state, std::uint32_t picture_class) {
+  std::uint32_t order = order_of(state);
+  if (order == kNoPictureYet) {
+    order = class_top_field_first(picture_class) ? kTopFirst : kBottomFirst;
+  }
   const std::uint64_t third =
-      (kThirdField >> (4 * (pending * 4 + picture_class))) & 0xF;
-  return {static_cast<std::uint32_t>(third & 3),
+      (kThirdField >> (4 * (pending_of(state) * 4 + picture_class))) & 0xF;
+  return {state_of(order, static_cast<std::uint32_t>(third & 3)),
           1 + static_cast<std::uint32_t>(third >> 2)};
 }
 
-using Runs = RunTable<3, 2>;  // keyed by the pictures' classes
+using Runs = RunTable<kStates, 2>;  // keyed by the pictures' classes
 inline constexpr Runs kRuns{step};
 
 }  // namespace pairing
@@ -77,10 +95,10 @@ class PairFields {
       : table_(&table), end_shift_(end_shift) {}
 
   void start();
-  // Accounts for the pictures numbered first_number and up.
-  void add_run(std::uint32_t first_number, PictureRun run);
-  void add_picture(std::uint32_t picture_number, std::uint32_t flag_value) {
-    add_run(picture_number, PictureRun::single(flag_value));
+  // Accounts for the next pictures, numbered on from the last.
+  void add_run(PictureRun run);
+  void add_picture(std::uint32_t flag_value) {
+    add_run(PictureRun::single(flag_value));
   }
   // The complete frames so far; a field left pending is not counted.
   std::uint64_t frames_so_far() const { return completed_frames_; }
@@ -89,22 +107,18 @@ class PairFields {
 
  private:
   void record_picture(std::uint32_t k, std::uint32_t picture_class,
-                      std::uint32_t& pending);
-  void shift_fields();
+                      std::uint32_t& state);
+  void shift_fields(bool first_picture_tff);
 
   FrameTable* table_;
   EndShift end_shift_;
   RecentRuns<pairing::Runs> recent_;
   std::uint64_t completed_frames_ = 0;
-  // The pending field, as the run table's row.
-  std::uint32_t row_ = pairing::Runs::row_of(pairing::kNone);
-  bool first_picture_tff_ = false;
+  // The state, as the run table's row.
+  std::uint32_t row_ = pairing::Runs::row_of(pairing::kStart);
 };
 
-inline void PairFields::add_run(std::uint32_t first_number, PictureRun run) {
-  if (first_number == 0) [[unlikely]] {
-    first_picture_tff_ = class_top_field_first(run.class_of(0));
-  }
+inline void PairFields::add_run(PictureRun run) {
   const std::uint32_t index = pairing::Runs::index_of(row_, run.classes);
   recent_.push(index, run.count);
   const pairing::Runs::Effect effect = pairing::kRuns.after(index, run.count);
@@ -120,36 +134,36 @@ inline void PairFields::add_run(std::uint32_t first_number, PictureRun run) {
 // branches.
 inline void PairFields::record_picture(std::uint32_t k,
                                        std::uint32_t picture_class,
-                                       std::uint32_t& pending) {
+                                       std::uint32_t& state) {
   static_assert(pairing::kTop == 1 && pairing::kBottom == 2);
+  const std::uint32_t pending = pairing::pending_of(state);
   const std::uint64_t both = FrameTable::pack(k, k);
   const std::uint64_t earlier = FrameTable::pack(pending & 1u, pending >> 1);
   table_->set(completed_frames_, both - earlier);
   table_->set(completed_frames_ + 1, both);
-  const StepResult after = pairing::step(pending, picture_class);
+  const StepResult after = pairing::step(state, picture_class);
   completed_frames_ += after.frames;
-  pending = after.state;
+  state = after.state;
 }
 
 inline void PairFields::start() {
   table_->clear();
   recent_.clear();
   completed_frames_ = 0;
-  row_ = pairing::Runs::row_of(pairing::kNone);
-  first_picture_tff_ = false;
+  row_ = pairing::Runs::row_of(pairing::kStart);
 }
 
 // Each complete frame takes the moved field from the frame after it; the
 // last complete frame keeps its own, and a pending field plays no part.
 // Frames that have left the window are final, so the shift starts at the
 // first retained frame.
-inline void PairFields::shift_fields() {
+inline void PairFields::shift_fields(bool first_picture_tff) {
   const std::uint64_t n = completed_frames_;
   if (n < 2) return;
   for (std::uint64_t i = FrameTable::first_retained(n); i + 1 < n; ++i) {
     FrameRecord& frame = table_->at(i);
     const FrameRecord& next = table_->at(i + 1);
-    if (first_picture_tff_) {
+    if (first_picture_tff) {
       frame.top_picture = next.top_picture;
     } else {
       frame.bottom_picture = next.bottom_picture;
@@ -158,17 +172,19 @@ inline void PairFields::shift_fields() {
 }
 
 inline std::uint64_t PairFields::finish(std::uint32_t picture_count) {
-  std::uint32_t pending = pairing::kNone;
+  const bool first_picture_tff =
+      pairing::order_of(pairing::Runs::state_of(row_)) == pairing::kTopFirst;
+  std::uint32_t state = pairing::kStart;
   recent_.replay_last_pictures(
       pairing::kRuns, completed_frames_, picture_count,
-      [&](std::uint64_t frames, std::uint32_t state) {
+      [&](std::uint64_t frames, std::uint32_t restart_state) {
         completed_frames_ = frames;
-        pending = state;
+        state = restart_state;
       },
       [&](std::uint32_t k, std::uint32_t picture_class) {
-        record_picture(k, picture_class, pending);
+        record_picture(k, picture_class, state);
       });
-  if (end_shift_ == EndShift::kShiftFields) shift_fields();
+  if (end_shift_ == EndShift::kShiftFields) shift_fields(first_picture_tff);
   completed_frames_ = trim_tail(*table_, completed_frames_, picture_count);
   return completed_frames_;
 }

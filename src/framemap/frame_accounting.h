@@ -4,12 +4,11 @@
 //
 //   void start();
 //       Begin with an empty frame table and the procedure's own state reset.
-//   void add_run(std::uint32_t first_number, PictureRun run);
-//       Account for a run of one to four pictures, numbered first_number
-//       and up; picture numbers run from 0 in file order. It cannot fail:
-//       the frame table is a fixed window, and frames are counted in 64
-//       bits. add_picture(picture_number, flag_value) does the same for a
-//       single picture.
+//   void add_run(PictureRun run);
+//       Account for the next one to four pictures; pictures are numbered
+//       from 0 in the order in which they come. It cannot fail: the frame
+//       table is a fixed window, and frames are counted in 64 bits.
+//       add_picture(flag_value) does the same for a single picture.
 //   std::uint64_t frames_so_far() const;
 //       The start_frame that a segment mark written now receives.
 //   std::uint64_t finish(std::uint32_t picture_count);
@@ -66,11 +65,10 @@ struct is_frame_accounting<
     T, std::void_t<decltype(std::declval<T&>().start()),
                    decltype(std::declval<T&>().finish(std::uint32_t{}))>>
     : std::bool_constant<
-          std::is_same_v<decltype(std::declval<T&>().add_run(std::uint32_t{},
-                                                             PictureRun{})),
+          std::is_same_v<decltype(std::declval<T&>().add_run(PictureRun{})),
                          void> &&
           std::is_same_v<decltype(std::declval<T&>().add_picture(
-                             std::uint32_t{}, std::uint32_t{})),
+                             std::uint32_t{})),
                          void> &&
           std::is_same_v<decltype(std::declval<const T&>().frames_so_far()),
                          std::uint64_t> &&
