@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "framemap/entry_walk.h"
 #include "framemap/input_stream.h"
 #include "framemap/plain_pictures.h"
+#include "framemap/plain_pictures_sse2.h"
 #include "full_table_model.h"
 #include "memory_byte_source.h"
 
@@ -69,11 +71,18 @@ class ListBuilder {
     }
     picture(flag, decimal_spelling(static_cast<std::int32_t>(flag)));
   }
+  // Mostly LF, as in real files, makes long runs of plain entries for the
+  // block scanners; otherwise any whitespace.
   void separator() {
     static const char* kSeparators[] = {"\n",   "\n", "\n",   " ",
                                         "\r\n", "\t", "\n\n", " \r\n "};
+    if (mostly_lf_ && !chance(30)) {
+      text_ += '\n';
+      return;
+    }
     text_ += kSeparators[random_() % std::size(kSeparators)];
   }
+  void set_mostly_lf(bool mostly_lf) { mostly_lf_ = mostly_lf; }
   bool chance(unsigned one_in) { return random_() % one_in == 0; }
 
   std::string finish(bool end_value) {
@@ -116,11 +125,13 @@ class ListBuilder {
   std::uint32_t pictures_ = 0;
   std::int32_t last_first_ = 0;
   std::int32_t last_second_ = 0;
+  bool mostly_lf_ = false;
 };
 
 std::string random_list(std::mt19937& random, int field_operation,
                         Expected& expected) {
   ListBuilder list(random, field_operation);
+  list.set_mostly_lf(list.chance(2));
   static const std::uint32_t kPlain[] = {0, 1, 2, 3, 4, 5, 6, 8};
   const int entries = static_cast<int>(random() % 200);
   std::int32_t id_first = 1;
@@ -150,81 +161,102 @@ TEST(FastPaths, GiveWhatTheRulesGiveAtEveryChunkSize) {
     Expected expected;
     const std::string text = random_list(random, field_operation, expected);
     for (const std::size_t capacity : {2u, 3u, 5u, 8u, 9u, 17u, 64u, 4096u}) {
-      SCOPED_TRACE("round " + std::to_string(round) + ", capacity " +
-                   std::to_string(capacity));
-      MemoryByteSource source(text, capacity);
-      std::vector<unsigned char> buffer(capacity + 1);
-      InputStream in(source, buffer.data(), capacity);
-      CollectedMarks marks;
-      const WalkResult result =
-          walk_entries(in, marks, field_operation_from(field_operation));
-      ASSERT_TRUE(result.ok);
-      EXPECT_EQ(result.picture_count, expected.picture_count);
-      EXPECT_EQ(result.frame_count, expected.frame_count);
-      ASSERT_EQ(marks.marks.size(), expected.marks.size());
-      for (std::size_t i = 0; i < marks.marks.size(); ++i) {
-        EXPECT_EQ(marks.marks[i].id_first, expected.marks[i].id_first);
-        EXPECT_EQ(marks.marks[i].id_second, expected.marks[i].id_second);
-        EXPECT_EQ(marks.marks[i].start_frame, expected.marks[i].start_frame);
+      for (const PlainScan scan : {PlainScan::kPortable, PlainScan::kSse2}) {
+        SCOPED_TRACE("round " + std::to_string(round) + ", capacity " +
+                     std::to_string(capacity) + ", scan " +
+                     std::to_string(static_cast<int>(scan)));
+        MemoryByteSource source(text, capacity);
+        std::vector<unsigned char> buffer(capacity + 1);
+        InputStream in(source, buffer.data(), capacity);
+        CollectedMarks marks;
+        const WalkResult result = walk_entries(
+            in, marks, field_operation_from(field_operation), {}, scan);
+        ASSERT_TRUE(result.ok);
+        EXPECT_EQ(result.picture_count, expected.picture_count);
+        EXPECT_EQ(result.frame_count, expected.frame_count);
+        ASSERT_EQ(marks.marks.size(), expected.marks.size());
+        for (std::size_t i = 0; i < marks.marks.size(); ++i) {
+          EXPECT_EQ(marks.marks[i].id_first, expected.marks[i].id_first);
+          EXPECT_EQ(marks.marks[i].id_second, expected.marks[i].id_second);
+          EXPECT_EQ(marks.marks[i].start_frame, expected.marks[i].start_frame);
+        }
       }
     }
   }
 }
 
-// The word-wide recognizer against its definition, one entry at a time:
-// every byte value in every position of an otherwise matching stretch, and
-// random stretches over the bytes that matter.
-PictureRun plain_pictures_bytewise(const unsigned char* p) {
+// The scanners against their definition, one entry at a time: every byte
+// value in every position of an otherwise matching stretch, and random
+// stretches over the bytes that matter.
+PlainEntries plain_entries_bytewise(const unsigned char* p,
+                                    std::uint32_t max_entries) {
   const auto plain_flag = [](unsigned char b) {
     return b >= '0' && b <= '8' && b != '7';
   };
-  PictureRun run;
-  while (run.count < PictureRun::kMaxPictures) {
-    const unsigned char* entry = p + 2 * run.count;
+  PlainEntries entries;
+  while (entries.count < max_entries) {
+    const unsigned char* entry = p + 2 * entries.count;
     if (entry[0] != '\n' || !plain_flag(entry[1]) || is_digit(entry[2])) break;
-    run.classes |= picture_class(static_cast<std::uint32_t>(entry[1] - '0'))
-                   << (2 * run.count);
-    ++run.count;
+    entries.classes |= picture_class(static_cast<std::uint32_t>(entry[1] - '0'))
+                       << (2 * entries.count);
+    ++entries.count;
   }
-  return run;
+  entries.full = entries.count == max_entries && p[2 * max_entries] == '\n';
+  return entries;
 }
 
-void expect_same_run(const unsigned char* bytes, const std::string& trace) {
-  const PictureRun expected = plain_pictures_bytewise(bytes);
-  const PictureRun actual = plain_pictures(bytes);
+template <typename Scanner>
+void expect_scanner_matches(const unsigned char* bytes,
+                            const std::string& trace) {
+  const PlainEntries expected =
+      plain_entries_bytewise(bytes, Scanner::kEntries);
+  const PlainEntries actual = Scanner::scan(bytes);
   ASSERT_EQ(actual.count, expected.count) << trace;
-  for (std::uint32_t i = 0; i < expected.count; ++i) {
-    ASSERT_EQ(actual.class_of(i), expected.class_of(i)) << trace;
-  }
-  // The four-entry case: four entries, then the next entry's LF.
-  std::uint32_t classes = 0;
-  const bool four = expected.count == 4 && bytes[8] == '\n';
-  ASSERT_EQ(four_plain_pictures(bytes, classes), four) << trace;
-  if (four) {
-    EXPECT_EQ(classes, expected.classes) << trace;
-  }
+  ASSERT_EQ(actual.full, expected.full) << trace;
+  const std::uint32_t used = (1u << (2 * expected.count)) - 1;
+  ASSERT_EQ(actual.classes & used, expected.classes) << trace;
 }
 
-TEST(FastPaths, PlainPicturesMatchExactlyTheirShape) {
-  for (int position = 0; position < 9; ++position) {
+template <typename Scanner>
+void check_scanner() {
+  constexpr std::size_t kBytes = Scanner::kBytesRead;
+  unsigned char matching[kBytes];
+  static const char kFlags[] = "2301";
+  for (std::size_t i = 0; i < kBytes; ++i) {
+    matching[i] =
+        i % 2 == 0 ? '\n' : static_cast<unsigned char>(kFlags[(i / 2) % 4]);
+  }
+  for (std::size_t position = 0; position < kBytes; ++position) {
     for (int value = 0; value < 256; ++value) {
-      unsigned char bytes[9] = {'\n', '2',  '\n', '3', '\n',
-                                '0',  '\n', '1',  '\n'};
+      unsigned char bytes[kBytes];
+      std::memcpy(bytes, matching, kBytes);
       bytes[position] = static_cast<unsigned char>(value);
-      expect_same_run(bytes, "byte " + std::to_string(value) + " at " +
-                                 std::to_string(position));
+      expect_scanner_matches<Scanner>(
+          bytes,
+          "byte " + std::to_string(value) + " at " + std::to_string(position));
     }
   }
   std::mt19937 random(11);
-  static const char kBytes[] = "\n\n\n\n0123456789x \r";
+  static const char kAlphabet[] = "\n\n\n\n\n\n0123456789x \r";
   for (int round = 0; round < 200000; ++round) {
-    unsigned char bytes[9];
+    unsigned char bytes[kBytes];
     for (unsigned char& b : bytes) {
-      b = static_cast<unsigned char>(kBytes[random() % (sizeof kBytes - 1)]);
+      b = static_cast<unsigned char>(
+          kAlphabet[random() % (sizeof kAlphabet - 1)]);
     }
-    expect_same_run(bytes, "round " + std::to_string(round));
+    expect_scanner_matches<Scanner>(bytes, "round " + std::to_string(round));
   }
 }
+
+TEST(FastPaths, WordScannerMatchesItsDefinition) {
+  check_scanner<WordScanner>();
+}
+
+#if defined(PARSEQVM_HAVE_SSE2)
+TEST(FastPaths, Sse2ScannerMatchesItsDefinition) {
+  check_scanner<Sse2Scanner>();
+}
+#endif
 
 // The word-wide digit scans against byte-wise definitions: every byte value
 // in every position of a run of digits, and random words.

@@ -101,24 +101,23 @@ inline ChunkEnd read_in_chunk(InputStream& in, WalkState<Accounting>& walk) {
   for (;;) {
     // A block at a time, the common case: the cursor moves on by a
     // constant, on a branch of its own, without waiting for the scanner's
-    // result.
-    std::uint32_t classes = 0;
-    while (p < scan_end && count < block_fits_below &&
-           Scanner::full_block(p, classes)) {
-      add_entries(accounting, kBlock, classes);
-      count += kBlock;
-      p += 2 * kBlock;
-    }
-    // Then whatever plain entries lead, as at the end of a group or
-    // before an x.
-    if (p < scan_end) {
-      const PlainEntries entries = Scanner::leading(p);
-      if (entries.count > 0 && picture_limit - count >= entries.count) {
+    // result. Then whatever plain entries lead, as at the end of a group
+    // or before an x.
+    while (p < scan_end && count < block_fits_below) {
+      const PlainEntries entries = Scanner::scan(p);
+      if (entries.full) {
+        add_entries(accounting, kBlock, entries.classes);
+        count += kBlock;
+        p += 2 * kBlock;
+        continue;
+      }
+      if (entries.count > 0) {
         add_entries(accounting, entries.count, entries.classes);
         count += entries.count;
         p += 2 * entries.count;
         if (*p == 'x') ++p;
       }
+      break;
     }
 
     const unsigned char* q = p;

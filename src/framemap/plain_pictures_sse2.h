@@ -22,15 +22,11 @@ struct Sse2Scanner {
   static constexpr std::uint32_t kEntries = 8;
   static constexpr std::size_t kBytesRead = 2 * kEntries + 1;
 
-  static bool full_block(const unsigned char* p, std::uint32_t& classes) {
+  static PlainEntries scan(const unsigned char* p) {
     const Bytes bytes = classify(p);
-    if (bytes.entries != kAllEntries || p[16] != '\n') return false;
-    classes = bytes.classes;
-    return true;
-  }
-
-  static PlainEntries leading(const unsigned char* p) {
-    const Bytes bytes = classify(p);
+    if (bytes.entries == kAllEntries && p[16] == '\n') {
+      return {kEntries, bytes.classes, true};
+    }
     // The first entry that is not LF and flag digit, 8 when there is none.
     std::uint32_t count = static_cast<std::uint32_t>(std::countr_zero(
                               (~bytes.entries & kAllEntries) | 0x10000u)) /
@@ -38,7 +34,7 @@ struct Sse2Scanner {
     // The byte after the last digit must not be a digit, or the number
     // goes on: entry `count`'s first byte, or p[16] after eight.
     if (count > 0 && is_digit(p[2 * count])) --count;
-    return {count, bytes.classes};
+    return {count, bytes.classes, false};
   }
 
  private:
