@@ -189,14 +189,17 @@ TEST(FastPaths, GiveWhatTheRulesGiveAtEveryChunkSize) {
 // value in every position of an otherwise matching stretch, and random
 // stretches over the bytes that matter.
 PlainEntries plain_entries_bytewise(const unsigned char* p,
-                                    std::uint32_t max_entries) {
+                                    std::uint32_t max_entries,
+                                    bool space_before_digit) {
   const auto plain_flag = [](unsigned char b) {
     return b >= '0' && b <= '8' && b != '7';
   };
   PlainEntries entries;
   while (entries.count < max_entries) {
     const unsigned char* entry = p + 2 * entries.count;
-    if (entry[0] != '\n' || !plain_flag(entry[1]) || is_digit(entry[2])) break;
+    const bool separator =
+        entry[0] == '\n' || (space_before_digit && entry[0] == ' ');
+    if (!separator || !plain_flag(entry[1]) || is_digit(entry[2])) break;
     entries.classes |= picture_class(static_cast<std::uint32_t>(entry[1] - '0'))
                        << (2 * entries.count);
     ++entries.count;
@@ -208,8 +211,8 @@ PlainEntries plain_entries_bytewise(const unsigned char* p,
 template <typename Scanner>
 void expect_scanner_matches(const unsigned char* bytes,
                             const std::string& trace) {
-  const PlainEntries expected =
-      plain_entries_bytewise(bytes, Scanner::kEntries);
+  const PlainEntries expected = plain_entries_bytewise(
+      bytes, Scanner::kEntries, Scanner::kSpaceBeforeDigit);
   const PlainEntries actual = Scanner::scan(bytes);
   ASSERT_EQ(actual.count, expected.count) << trace;
   ASSERT_EQ(actual.full, expected.full) << trace;
@@ -237,7 +240,7 @@ void check_scanner() {
     }
   }
   std::mt19937 random(11);
-  static const char kAlphabet[] = "\n\n\n\n\n\n0123456789x \r";
+  static const char kAlphabet[] = "\n\n\n\n\n\n0123456789x  \r";
   for (int round = 0; round < 200000; ++round) {
     unsigned char bytes[kBytes];
     for (unsigned char& b : bytes) {

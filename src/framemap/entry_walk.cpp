@@ -124,21 +124,49 @@ inline ChunkEnd read_in_chunk(InputStream& in, WalkState<Accounting>& walk) {
     while (is_space(*q)) ++q;  // stops at the sentinel at the latest
     const unsigned char c = *q;
 
-    // A group header of the common shape, with its first picture flag.
-    GroupHeader header;
+    // A group header of the common shape, then its first picture flag:
+    // with the entries after it when the scanner takes it, as it does in
+    // most files, else on its own, whatever its value. Nothing is kept
+    // until both are read, so that the general path can read the header
+    // afresh.
     if (c == '7') {
-      const unsigned char* const after = read_group_header(q, limit, header);
-      if (after == nullptr) {
-        p = q;  // the general path reads this header
+      GroupFields fields;
+      const unsigned char* const flag_at =
+          read_group_fields_in_chunk(q, limit, fields);
+      if (flag_at == nullptr) {
+        p = q;
         break;
       }
-      walk.group = {header.id_first, header.id_second};
-      if (!walk.marks.group(walk.group, accounting.frames_so_far()) ||
-          count == picture_limit) {
+      PlainEntries entries;
+      if (flag_at < scan_end && count < block_fits_below) {
+        entries = Scanner::scan(flag_at);
+      }
+      std::uint32_t first_flag = 0;
+      const unsigned char* after = nullptr;
+      if (entries.count == 0) {
+        after = read_first_flag_in_chunk(flag_at, limit, first_flag);
+        if (after == nullptr) {
+          p = q;
+          break;
+        }
+      }
+      walk.group = fields;
+      if (!walk.marks.group(walk.group, accounting.frames_so_far())) {
         end = ChunkEnd::kFailed;
         break;
       }
-      accounting.add_picture(header.first_flag);
+      if (entries.count > 0) {
+        add_entries(accounting, entries.count, entries.classes);
+        count += entries.count;
+        p = flag_at + 2 * entries.count;
+        if (*p == 'x') ++p;
+        continue;
+      }
+      if (count == picture_limit) {
+        end = ChunkEnd::kFailed;
+        break;
+      }
+      accounting.add_picture(first_flag);
       ++count;
       p = after;
       continue;

@@ -1,7 +1,7 @@
 // The commonest shape of a group header, read straight from the current
-// chunk: "7", whitespace, the four fields and the group's first picture
-// flag, each an unsigned number (the position without a 0x prefix) that
-// ends within the chunk, and an optional x after the flag. For such a
+// chunk: "7", whitespace and the four fields, each an unsigned number (the
+// position without a 0x prefix) that ends within the chunk; then, as its
+// own step, the group's first picture flag and an optional x. For such a
 // header this gives what read_number, read_group_fields, read_number and
 // skip_x give, without going through the reader's state; any other shape
 // is left to them.
@@ -12,16 +12,9 @@
 
 #include "framemap/char_class.h"
 #include "framemap/digit_words.h"
+#include "framemap/reading_operations.h"
 
 namespace parseqvm {
-
-// The parts of a group header that results depend on. The group number
-// and the position are read for their extent only.
-struct GroupHeader {
-  std::int32_t id_first = 0;
-  std::int32_t id_second = 0;
-  std::uint32_t first_flag = 0;
-};
 
 namespace detail {
 
@@ -66,11 +59,11 @@ inline const unsigned char* read_unsigned(const unsigned char* q,
 }  // namespace detail
 
 // `p` is the next entry's first byte, after the whitespace before it.
-// Returns the byte after the header, its first flag and the optional x, or
-// null when the header is of another shape or reaches the chunk's end.
-inline const unsigned char* read_group_header(const unsigned char* p,
-                                              const unsigned char* limit,
-                                              GroupHeader& header) {
+// Stores the identifiers and returns the byte after the header's fields,
+// or null when the header is of another shape or reaches the chunk's end.
+// The group number and the position count only by their extent.
+inline const unsigned char* read_group_fields_in_chunk(
+    const unsigned char* p, const unsigned char* limit, GroupFields& fields) {
   if (p[0] != '7' || !is_space(p[1])) return nullptr;
 
   // The group number: a decimal number.
@@ -83,7 +76,7 @@ inline const unsigned char* read_group_header(const unsigned char* p,
 
   // The position: hexadecimal digits. After a 0x prefix the scan stops at
   // the x, where no identifier can start, so such a header is left to the
-  // general path below.
+  // general path.
   q = detail::skip_to_number(q, limit);
   if (q == nullptr) return nullptr;
   n = leading_hex_digits(q);
@@ -93,18 +86,23 @@ inline const unsigned char* read_group_header(const unsigned char* p,
 
   std::uint32_t id_first = 0;
   std::uint32_t id_second = 0;
-  std::uint32_t first_flag = 0;
   q = detail::read_unsigned(q, limit, id_first);
   if (q == nullptr) return nullptr;
   q = detail::read_unsigned(q, limit, id_second);
   if (q == nullptr) return nullptr;
+  fields = {static_cast<std::int32_t>(id_first),
+            static_cast<std::int32_t>(id_second)};
+  return q;
+}
+
+// The first picture flag after a header's fields, whatever its value, and
+// an optional x: the byte after them, or null as above.
+inline const unsigned char* read_first_flag_in_chunk(
+    const unsigned char* q, const unsigned char* limit,
+    std::uint32_t& first_flag) {
   q = detail::read_unsigned(q, limit, first_flag);
   if (q == nullptr) return nullptr;
   if (*q == 'x') ++q;  // the flag ended before the chunk's end
-
-  header.id_first = static_cast<std::int32_t>(id_first);
-  header.id_second = static_cast<std::int32_t>(id_second);
-  header.first_flag = first_flag;
   return q;
 }
 

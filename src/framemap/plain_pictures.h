@@ -22,12 +22,13 @@
 
 namespace parseqvm {
 
-// What a scanner found at p: the leading entries that are each an LF, a
-// flag digit and then a byte that does not continue the number (up to
-// eight), and their classes, entry i's in bits 2i and 2i + 1 (bits past
-// the count may hold anything). `full` is the common case: a whole block
-// of entries and then the LF of the next entry, so that nothing, an x
-// included, follows the last one.
+// What a scanner found at p: the leading entries that are each one
+// whitespace byte (an LF, or for a scanner with kSpaceBeforeDigit also a
+// space), a flag digit and then a byte that does not continue the number
+// (up to eight), and their classes, entry i's in bits 2i and 2i + 1 (bits
+// past the count may hold anything). `full` is the common case: a whole
+// block of entries and then the LF of the next entry, so that nothing, an
+// x included, follows the last one.
 struct PlainEntries {
   std::uint32_t count = 0;
   std::uint32_t classes = 0;
@@ -39,6 +40,7 @@ struct PlainEntries {
 // reads everything.
 struct WordScanner {
   static constexpr std::uint32_t kEntries = PictureRun::kMaxPictures;
+  static constexpr bool kSpaceBeforeDigit = false;
   static constexpr std::size_t kBytesRead = 2 * kEntries + 1;
 
   static PlainEntries scan(const unsigned char* p) {

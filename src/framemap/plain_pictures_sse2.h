@@ -20,6 +20,7 @@ namespace parseqvm {
 
 struct Sse2Scanner {
   static constexpr std::uint32_t kEntries = 8;
+  static constexpr bool kSpaceBeforeDigit = true;
   static constexpr std::size_t kBytesRead = 2 * kEntries + 1;
 
   static PlainEntries scan(const unsigned char* p) {
@@ -38,7 +39,7 @@ struct Sse2Scanner {
   }
 
  private:
-  // Bit 2i set: bytes 2i and 2i + 1 are an LF and a flag digit.
+  // Bit 2i set: bytes 2i and 2i + 1 are an LF or space and a flag digit.
   static constexpr std::uint32_t kAllEntries = 0x5555;
 
   struct Bytes {
@@ -48,7 +49,10 @@ struct Sse2Scanner {
 
   static Bytes classify(const unsigned char* p) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i lf = _mm_cmpeq_epi8(v, _mm_set1_epi8('\n'));
+    // The byte before a digit: an LF, or a space, as before a group's first
+    // flag.
+    const __m128i lf = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n')),
+                                    _mm_cmpeq_epi8(v, _mm_set1_epi8(' ')));
     // A flag digit: 0 to 8 (the unsigned maximum with 8 is 8) but not 7.
     const __m128i value = _mm_sub_epi8(v, _mm_set1_epi8('0'));
     const __m128i eight = _mm_set1_epi8(8);
