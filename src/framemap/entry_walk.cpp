@@ -1,6 +1,5 @@
 #include "framemap/entry_walk.h"
 
-#include <algorithm>
 #include <cstddef>
 
 #include "accounting/count_pictures.h"
@@ -44,16 +43,18 @@ class MarkWriter {
   std::int32_t last_second_ = 0;
 };
 
-// Hands `count` pictures (at most eight) of `classes` to the procedure in
-// runs of up to four.
+// Hands `count` pictures (1 to 8) of `classes` to the procedure in runs of
+// up to four.
 template <typename Accounting>
 inline void add_entries(Accounting& accounting, std::uint32_t count,
                         std::uint32_t classes) {
-  while (count > 0) {
-    const std::uint32_t n = std::min(count, PictureRun::kMaxPictures);
-    accounting.add_run({n, classes & 0xFFu});
-    count -= n;
-    classes >>= 8;
+  constexpr std::uint32_t kRun = PictureRun::kMaxPictures;
+  static_assert(kRun == 4);
+  if (count > kRun) {
+    accounting.add_run({kRun, classes & 0xFFu});
+    accounting.add_run({count - kRun, (classes >> 8) & 0xFFu});
+  } else {
+    accounting.add_run({count, classes & 0xFFu});
   }
 }
 
