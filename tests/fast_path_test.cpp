@@ -216,7 +216,8 @@ void expect_scanner_matches(const unsigned char* bytes,
   const PlainEntries actual = Scanner::scan(bytes);
   ASSERT_EQ(actual.count, expected.count) << trace;
   ASSERT_EQ(actual.full, expected.full) << trace;
-  const std::uint32_t used = (1u << (2 * expected.count)) - 1;
+  const std::uint32_t used = static_cast<std::uint32_t>(
+      (std::uint64_t{1} << (2 * expected.count)) - 1);
   ASSERT_EQ(actual.classes & used, expected.classes) << trace;
 }
 
