@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "framemap/char_class.h"
 #include "framemap/directives.h"
 #include "framemap/header.h"
 #include "framemap/input_stream.h"
@@ -49,6 +50,21 @@ class Reader {
   std::vector<unsigned char> buffer_;
   InputStream in_;
 };
+
+// The character classes, for every byte value, against the lists that
+// define them.
+TEST(CharClasses, AreExactlyTheListedBytes) {
+  const std::string spaces = " \t\n\v\f\r";
+  const std::string digits = "0123456789";
+  const std::string hex = "0123456789ABCDEFabcdef";
+  for (int value = 0; value < 256; ++value) {
+    const char c = static_cast<char>(value);
+    const auto byte = static_cast<unsigned char>(value);
+    EXPECT_EQ(is_space(byte), spaces.find(c) != std::string::npos) << value;
+    EXPECT_EQ(is_digit(byte), digits.find(c) != std::string::npos) << value;
+    EXPECT_EQ(is_hex_digit(byte), hex.find(c) != std::string::npos) << value;
+  }
+}
 
 TEST(TextMode, DeliversTheFileWithBothRulesApplied) {
   const struct {
