@@ -156,6 +156,12 @@ inline ChunkEnd read_in_chunk(InputStream& in, WalkState<Accounting>& walk) {
         end = ChunkEnd::kFailed;
         break;
       }
+      if (entries.full) {  // as above: a constant step
+        add_entries(accounting, kBlock, entries.classes);
+        count += kBlock;
+        p = flag_at + 2 * kBlock;
+        continue;
+      }
       if (entries.count > 0) {
         add_entries(accounting, entries.count, entries.classes);
         count += entries.count;
