@@ -13,6 +13,8 @@
 #include "collected_marks.h"
 #include "framemap/digit_words.h"
 #include "framemap/entry_walk.h"
+#include "framemap/group_header.h"
+#include "framemap/group_header_sse2.h"
 #include "framemap/input_stream.h"
 #include "framemap/plain_pictures.h"
 #include "framemap/plain_pictures_sse2.h"
@@ -293,6 +295,71 @@ TEST(FastPaths, DigitWordsMatchTheByteDefinitions) {
     expect_digit_words_match(bytes, "round " + std::to_string(round));
   }
 }
+
+#if defined(PARSEQVM_HAVE_SSE2)
+// The SSE2 header reader against the portable one, header after header as
+// a walk meets them: runs of headers with one layout, as in real files,
+// broken by changed lengths, other whitespace, long numbers, signs,
+// prefixes and stray bytes. Each header sits at a random distance from the
+// chunk's end, so that some are too close to it for the window.
+TEST(FastPaths, Sse2HeaderReaderGivesWhatThePortableOneGives) {
+  std::mt19937 random(17);
+  const auto digits = [&](const char* alphabet, std::size_t n) {
+    std::string text;
+    while (text.size() < n) text += alphabet[random() % std::strlen(alphabet)];
+    return text;
+  };
+  const auto space = [&] {
+    static const char* kSpaces[] = {" ", " ", " ", " ", "\t", "  ", "\r\n"};
+    return std::string(kSpaces[random() % std::size(kSpaces)]);
+  };
+  Sse2HeaderReader reader;
+  std::size_t lengths[4] = {7, 6, 1, 2};
+  bool plain_spacing = true;
+  for (int round = 0; round < 200000; ++round) {
+    if (random() % 50 == 0) {
+      for (std::size_t& length : lengths) length = 1 + random() % 10;
+    }
+    if (random() % 20 == 0) plain_spacing = !plain_spacing;
+    const auto gap = [&] { return plain_spacing ? std::string(" ") : space(); };
+    std::string header = "7";
+    header += gap();
+    header += digits("0123456789", lengths[0]);
+    header += gap();
+    header += digits("0123456789ABCDEFabcdef", lengths[1]);
+    header += gap();
+    header += digits("0123456789", lengths[2]);
+    header += gap();
+    header += digits("0123456789", lengths[3]);
+    header += gap();
+    header += digits("0123456789", 1);
+    header += "\n2\n3\n0\n1\n";
+    if (random() % 30 == 0) {
+      static const char kStray[] = "+-x0Xg7 \t9";
+      header[1 + random() % (header.size() - 1)] =
+          kStray[random() % (sizeof kStray - 1)];
+    }
+    // The chunk ends somewhere after the header's first byte.
+    const std::size_t chunk = 1 + random() % (header.size() + 40);
+    std::vector<unsigned char> buffer(chunk + 1, InputStream::kSentinel);
+    for (std::size_t i = 0; i < chunk; ++i) {
+      buffer[i] = i < header.size() ? static_cast<unsigned char>(header[i])
+                                    : static_cast<unsigned char>('\n');
+    }
+    const unsigned char* limit = buffer.data() + chunk;
+    GroupFields expected{-1, -1};
+    GroupFields actual{-1, -1};
+    const unsigned char* expected_end =
+        read_group_fields_in_chunk(buffer.data(), limit, expected);
+    const unsigned char* actual_end = reader.read(buffer.data(), limit, actual);
+    ASSERT_EQ(actual_end, expected_end) << "round " << round << ": " << header;
+    if (expected_end != nullptr) {
+      ASSERT_EQ(actual.id_first, expected.id_first) << header;
+      ASSERT_EQ(actual.id_second, expected.id_second) << header;
+    }
+  }
+}
+#endif
 
 }  // namespace
 }  // namespace parseqvm

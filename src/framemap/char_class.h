@@ -14,8 +14,8 @@ namespace parseqvm {
 
 // Space, tab, LF, VT, FF and CR.
 constexpr bool is_space(unsigned char c) {
-  constexpr std::uint64_t kSpaces = std::uint64_t{1} << ' ' |
-                                    std::uint64_t{0x1F} << '\t';  // 0x09-0x0D
+  constexpr std::uint64_t kSpaces =
+      std::uint64_t{1} << ' ' | std::uint64_t{0x1F} << '\t';  // 0x09-0x0D
   return c <= ' ' && ((kSpaces >> c) & 1u) != 0;
 }
 

@@ -84,7 +84,8 @@ enum class ChunkEnd { kOther, kFailed };
 // the general path then reads. Returns kFailed when the call must fail: a
 // count past its limit, or a mark that cannot be written.
 template <typename Scanner, typename Accounting>
-inline ChunkEnd read_in_chunk(InputStream& in, WalkState<Accounting>& walk) {
+inline ChunkEnd read_in_chunk(InputStream& in, Scanner& scanner,
+                              WalkState<Accounting>& walk) {
   constexpr std::uint32_t kBlock = Scanner::kEntries;
   constexpr std::ptrdiff_t kReach = Scanner::kBytesRead - 1;
   Accounting& accounting = walk.accounting;
@@ -133,7 +134,7 @@ inline ChunkEnd read_in_chunk(InputStream& in, WalkState<Accounting>& walk) {
     if (c == '7') {
       GroupFields fields;
       const unsigned char* const flag_at =
-          read_group_fields_in_chunk(q, limit, fields);
+          scanner.read_header(q, limit, fields);
       if (flag_at == nullptr) {
         p = q;
         break;
@@ -238,9 +239,10 @@ WalkResult walk_with(InputStream& in, MarkSink& marks, Accounting accounting,
   accounting.start();
   MarkWriter mark_writer(marks, limits.frames);
   WalkState<Accounting> walk{accounting, mark_writer, limits, {}, 0};
+  Scanner scanner;
 
   for (;;) {
-    if (read_in_chunk<Scanner>(in, walk) == ChunkEnd::kFailed) return result;
+    if (read_in_chunk(in, scanner, walk) == ChunkEnd::kFailed) return result;
     const EntryEnd entry = read_entry(in, walk);
     if (entry == EntryEnd::kFailed) return result;
     if (entry == EntryEnd::kListEnd) break;

@@ -3,12 +3,19 @@
 // digit other than 7 and 9), a block of them at a time instead of a table
 // lookup per byte.
 //
-// A scanner is what the entry walk uses: kEntries entries per step,
-// through
+// A scanner is what the entry walk uses to read straight from the chunk:
+// kEntries plain entries per step, through
 //   static PlainEntries scan(const unsigned char* p);
-// which reads exactly kBytesRead bytes at p. WordScanner here is portable
-// C++, four entries per 64-bit word; Sse2Scanner in plain_pictures_sse2.h
-// does eight per step on targets with SSE2. Both give the same results.
+// which reads exactly kBytesRead bytes at p, and the fields of group
+// headers of the common shape, through
+//   const unsigned char* read_header(const unsigned char* p,
+//                                    const unsigned char* limit,
+//                                    GroupFields& fields);
+// which gives what read_group_fields_in_chunk gives. A walk keeps one
+// scanner throughout. WordScanner here is portable C++, four entries per
+// 64-bit word; Sse2Scanner in plain_pictures_sse2.h does eight per step on
+// targets with SSE2 and reads headers by their layout. Both give the same
+// results.
 #ifndef PARSEQVM_FRAMEMAP_PLAIN_PICTURES_H
 #define PARSEQVM_FRAMEMAP_PLAIN_PICTURES_H
 
@@ -19,6 +26,7 @@
 
 #include "accounting/picture_run.h"
 #include "framemap/char_class.h"
+#include "framemap/group_header.h"
 
 namespace parseqvm {
 
@@ -42,6 +50,12 @@ struct WordScanner {
   static constexpr std::uint32_t kEntries = PictureRun::kMaxPictures;
   static constexpr bool kSpaceBeforeDigit = false;
   static constexpr std::size_t kBytesRead = 2 * kEntries + 1;
+
+  const unsigned char* read_header(const unsigned char* p,
+                                   const unsigned char* limit,
+                                   GroupFields& fields) {
+    return read_group_fields_in_chunk(p, limit, fields);
+  }
 
   static PlainEntries scan(const unsigned char* p) {
     if constexpr (std::endian::native != std::endian::little) {

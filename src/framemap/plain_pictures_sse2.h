@@ -1,6 +1,7 @@
-// The plain-entry scanner with SSE2, for targets that have it (every
-// x86-64 one): eight entries, 16 bytes, per step. It gives exactly what
-// the portable WordScanner gives, eight entries at a time instead of four.
+// The scanner with SSE2, for targets that have it (every x86-64 one):
+// eight plain entries, 16 bytes, per step, and group headers by their
+// layout (group_header_sse2.h). It gives exactly what the portable
+// WordScanner gives.
 #ifndef PARSEQVM_FRAMEMAP_PLAIN_PICTURES_SSE2_H
 #define PARSEQVM_FRAMEMAP_PLAIN_PICTURES_SSE2_H
 
@@ -14,6 +15,7 @@
 #include <cstdint>
 
 #include "framemap/char_class.h"
+#include "framemap/group_header_sse2.h"
 #include "framemap/plain_pictures.h"
 
 namespace parseqvm {
@@ -22,6 +24,12 @@ struct Sse2Scanner {
   static constexpr std::uint32_t kEntries = 8;
   static constexpr bool kSpaceBeforeDigit = true;
   static constexpr std::size_t kBytesRead = 2 * kEntries + 1;
+
+  const unsigned char* read_header(const unsigned char* p,
+                                   const unsigned char* limit,
+                                   GroupFields& fields) {
+    return headers_.read(p, limit, fields);
+  }
 
   static PlainEntries scan(const unsigned char* p) {
     const Bytes bytes = classify(p);
@@ -88,6 +96,8 @@ struct Sse2Scanner {
   static std::uint32_t mask_of(__m128i bytes) {
     return static_cast<std::uint32_t>(_mm_movemask_epi8(bytes));
   }
+
+  Sse2HeaderReader headers_;
 };
 
 }  // namespace parseqvm
