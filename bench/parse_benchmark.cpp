@@ -18,6 +18,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -61,9 +62,13 @@ ParseResults library_read(const std::string& path) {
   return results;
 }
 
-// The cost floor: the file's bytes read into memory, nothing else.
+// The cost floor: the file's bytes read into memory with read(), nothing
+// else, in reads of raw_read_size bytes.
+std::size_t raw_read_size = std::size_t{1} << 20;
+
 std::size_t raw_read(const std::string& path) {
-  static std::vector<char> buffer(1 << 20);
+  static std::vector<char> buffer;
+  buffer.resize(raw_read_size);
   const int fd = open(path.c_str(), O_RDONLY);
   std::size_t total = 0;
   for (;;) {
@@ -73,6 +78,31 @@ std::size_t raw_read(const std::string& path) {
   }
   close(fd);
   return total;
+}
+
+// The read size from 16 KiB to 4 MiB at which the raw read of `path` is
+// fastest here, so that the floor is the machine's best rather than one
+// size's: on some machines reads of more than 128 KiB from the page cache
+// take several times as long.
+std::size_t fastest_read_size(const std::string& path) {
+  std::size_t best_size = raw_read_size;
+  double best_seconds = 1e30;
+  for (std::size_t size = std::size_t{16} << 10; size <= (std::size_t{4} << 20);
+       size *= 2) {
+    raw_read_size = size;
+    raw_read(path);  // once to warm up
+    for (int round = 0; round < 3; ++round) {
+      const auto start = std::chrono::steady_clock::now();
+      raw_read(path);
+      const std::chrono::duration<double> took =
+          std::chrono::steady_clock::now() - start;
+      if (took.count() < best_seconds) {
+        best_seconds = took.count();
+        best_size = size;
+      }
+    }
+  }
+  return best_size;
 }
 
 struct BenchFile {
@@ -221,6 +251,10 @@ int main(int argc, char** argv) {
       files.push_back(f);
     }
   }
+
+  raw_read_size = fastest_read_size(files.back().path);
+  std::printf("raw read: read() of %zu KiB at a time, the fastest size here\n",
+              raw_read_size >> 10);
 
   for (const BenchFile& f : files) {
     const std::string label = file_label(f);
