@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,34 @@ TEST(TextMode, DeliversTheFileWithBothRulesApplied) {
       Reader reader(c.bytes, chunking);
       EXPECT_EQ(reader.rest(), c.delivered)
           << "capacity " << chunking.capacity << ", chunk " << chunking.chunk;
+    }
+  }
+}
+
+// Random runs of CR, LF and other bytes, as long as several words, at
+// every chunking: the delivered bytes are the file with each CR LF pair
+// folded into its LF.
+TEST(TextMode, FoldsEveryCrLfPairOfLongRuns) {
+  std::mt19937 random(5);
+  static const char kBytes[] = "\r\n\r\nab2";
+  for (int round = 0; round < 2000; ++round) {
+    std::string bytes;
+    const std::size_t length = random() % 80;
+    while (bytes.size() < length) {
+      bytes += kBytes[random() % (sizeof kBytes - 1)];
+    }
+    std::string expected;
+    for (std::size_t k = 0; k < bytes.size(); ++k) {
+      if (bytes[k] == '\r' && k + 1 < bytes.size() && bytes[k + 1] == '\n') {
+        continue;
+      }
+      expected += bytes[k];
+    }
+    for (const Chunking chunking :
+         {Chunking{2, 1}, Chunking{5, 3}, Chunking{16, 16}, Chunking{17, 9},
+          Chunking{4096, 4096}}) {
+      Reader reader(bytes, chunking);
+      ASSERT_EQ(reader.rest(), expected) << "round " << round;
     }
   }
 }
