@@ -1,6 +1,7 @@
 #include "interface/call.h"
 
 #include <cstdio>
+#include <memory>
 #include <new>
 
 #include "framemap/byte_source.h"
@@ -56,12 +57,18 @@ std::int32_t run_call(const char* path, std::int32_t* out, std::int32_t out_len,
   // would only add a copy.
   std::setvbuf(context->file, nullptr, _IONBF, 0);
 
-  context->read_buffer = static_cast<unsigned char*>(
-      allocator.allocate(kReadChunkSize + 1));  // + 1 for the sentinel
+  // The chunks plus the sentinel, from a cache-line boundary: on some
+  // processors the kernel's copy from the page cache into a destination
+  // that is off a cache line runs several times slower.
+  std::size_t space = kReadChunkSize + 1 + kReadBufferAlignment - 1;
+  context->read_buffer = static_cast<unsigned char*>(allocator.allocate(space));
   if (context->read_buffer == nullptr) return 0;
+  void* chunk_buffer = context->read_buffer;
+  std::align(kReadBufferAlignment, kReadChunkSize + 1, chunk_buffer, space);
 
   FileByteSource source(context->file);
-  InputStream in(source, context->read_buffer, kReadChunkSize);
+  InputStream in(source, static_cast<unsigned char*>(chunk_buffer),
+                 kReadChunkSize);
   Header header;
   if (read_header(in, header) != HeaderStatus::kAccepted) return 0;
   context->frame_rate = header.frame_rate;
