@@ -126,8 +126,11 @@ void set_counters(benchmark::State& state, const BenchFile& f) {
   state.SetItemsProcessed(iterations * static_cast<std::int64_t>(f.pictures));
 }
 
-// Times `read` on the file, in milliseconds of real time, counting the
-// file's bytes and pictures for the rates.
+// Each reader is timed this many times over; the best counts.
+constexpr int kRepetitions = 3;
+
+// Times `read` on the file, in milliseconds of real time, kRepetitions
+// times over, counting the file's bytes and pictures for the rates.
 template <typename Read>
 benchmark::internal::Benchmark* register_reader(const std::string& name,
                                                 const BenchFile& f, Read read) {
@@ -140,7 +143,8 @@ benchmark::internal::Benchmark* register_reader(const std::string& name,
                set_counters(state, f);
              })
       ->Unit(benchmark::kMillisecond)
-      ->UseRealTime();
+      ->UseRealTime()
+      ->Repetitions(kRepetitions);
 }
 
 // The peak resident memory of this process so far, in KiB: VmHWM, which a
@@ -169,16 +173,23 @@ long peak_memory_kib(const std::string& self, const std::string& file) {
   return kib;
 }
 
-// A reporter that prints as usual and keeps each benchmark's time per
-// iteration for the ratios.
+// A reporter that prints as usual and keeps each benchmark's best time
+// per iteration over its repetitions for the ratios. Every reader is timed
+// the same way; the best of a few repetitions is what stays steady on a
+// machine shared with others.
 class RecordingReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
-      if (run.iterations <= 0) continue;
-      seconds[run.run_name.function_name] =
+      if (run.run_type != Run::RT_Iteration || run.iterations <= 0) continue;
+      const double per_iteration =
           run.real_accumulated_time / static_cast<double>(run.iterations);
+      const std::string name = run.run_name.function_name;
+      const auto known = seconds.find(name);
+      if (known == seconds.end() || per_iteration < known->second) {
+        seconds[name] = per_iteration;
+      }
     }
   }
   std::map<std::string, double> seconds;
@@ -261,7 +272,7 @@ int main(int argc, char** argv) {
     register_reader("ParseQVM/" + label, f, library_read);
     register_reader("RawRead/" + label, f, raw_read);
     register_reader("Naive/" + label, f, parseqvm_bench::naive_read)
-        ->Iterations(smoke ? 1 : 2);
+        ->Iterations(1);
   }
 
   int benchmark_argc = static_cast<int>(benchmark_args.size());
