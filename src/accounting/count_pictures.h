@@ -20,39 +20,39 @@ namespace parseqvm {
 namespace counting {
 
 // The state of counting: the balance (pictures without repeat_first_field
-// minus those with it, since the last correction) plus 8 in bits 0-3, and
-// in bit 4 whether a correction has been made. Between corrections the
-// balance stays strictly within the limit, so it fits.
-inline constexpr std::uint32_t kBalanceOffset = 8;
-inline constexpr std::uint32_t kCorrected = 16;
+// minus those with it, since the last correction) plus 4, plus 9 once a
+// correction has been made. Between corrections the balance stays
+// strictly within the limit, at most 5, so it takes 9 values.
+inline constexpr std::uint32_t kBalanceOffset = 4;
+inline constexpr std::uint32_t kBalances = 9;
 inline constexpr std::uint32_t kStart = kBalanceOffset;
+inline constexpr std::uint32_t kStartCorrected = kBalances + kBalanceOffset;
+inline constexpr std::uint32_t kStates = 2 * kBalances;
 
 inline constexpr std::int32_t kFirstLimit = 3;
 inline constexpr std::int32_t kLaterLimit = 5;
 
 // One picture's step; the key is its repeat_first_field.
 constexpr StepResult step(std::uint32_t state, std::uint32_t repeats) {
-  const std::int32_t limit =
-      (state & kCorrected) != 0 ? kLaterLimit : kFirstLimit;
-  const std::int32_t balance = static_cast<std::int32_t>(state & 15u) -
+  const bool corrected = state >= kBalances;
+  const std::int32_t limit = corrected ? kLaterLimit : kFirstLimit;
+  const std::int32_t balance = static_cast<std::int32_t>(state % kBalances) -
                                static_cast<std::int32_t>(kBalanceOffset) +
                                (repeats != 0 ? -1 : 1);
-  if (balance == limit) return {kCorrected | kStart, 0};   // drop the picture
-  if (balance == -limit) return {kCorrected | kStart, 2};  // a second frame
-  return {
-      (state & kCorrected) | (static_cast<std::uint32_t>(balance + 8) & 15u),
-      1};
+  if (balance == limit) return {kStartCorrected, 0};   // drop the picture
+  if (balance == -limit) return {kStartCorrected, 2};  // a second frame
+  const std::int32_t stored =
+      balance + static_cast<std::int32_t>(kBalanceOffset);
+  // Only states that no call reaches (a balance of 4 before the first
+  // correction) can step out of range; they stay in range all the same.
+  if (stored < 0 || stored >= static_cast<std::int32_t>(kBalances)) {
+    return {kStart, 1};
+  }
+  return {(corrected ? kBalances : 0u) + static_cast<std::uint32_t>(stored), 1};
 }
 
-using Runs = RunTable<32, 1>;  // keyed by repeat_first_field
+using Runs = RunTable<kStates, 1>;  // keyed by repeat_first_field, class bit 0
 inline constexpr Runs kRuns{step};
-
-// The repeat_first_field bits of a run's classes, picture i's in bit i.
-constexpr std::uint32_t repeat_bits(std::uint32_t classes) {
-  std::uint32_t bits = classes & 0x55u;
-  bits = (bits | bits >> 1) & 0x33u;
-  return (bits | bits >> 2) & 0x0Fu;
-}
 
 }  // namespace counting
 
@@ -84,8 +84,7 @@ class CountPictures {
 };
 
 inline void CountPictures::add_run(PictureRun run) {
-  const std::uint32_t index =
-      counting::Runs::index_of(row_, counting::repeat_bits(run.classes));
+  const std::uint32_t index = counting::Runs::index_of(row_, run.classes);
   recent_.push(index, run.count);
   const counting::Runs::Effect effect = counting::kRuns.after(index, run.count);
   emitted_frames_ += effect.frames;

@@ -41,14 +41,14 @@ enum PendingField : std::uint32_t { kNone, kTop, kBottom };
 // Entry i sits in bits 4i to 4i + 3, for i the pending field times 4 plus
 // the class.
 inline constexpr std::uint64_t kCompletes = 4;
-inline constexpr std::uint64_t kThirdField = pack_nibbles(
-    {// Nothing pending: a third field starts a partial record.
-     kNone, kBottom, kNone, kTop,
-     // A top field pending: a third bottom field completes the partial
-     // record, a third top field is dropped.
-     kTop, kNone | kCompletes, kTop, kTop,
-     // A bottom field pending: the other way round.
-     kBottom, kBottom, kBottom, kNone | kCompletes});
+inline constexpr std::uint64_t kThirdField =
+    pack_nibbles({// Nothing pending: a third field starts a partial record.
+                  kNone, kBottom, kNone, kTop,
+                  // A top field pending: a third bottom field completes the
+                  // partial record, a third top field is dropped.
+                  kTop, kNone | kCompletes, kTop, kTop,
+                  // A bottom field pending: the other way round.
+                  kBottom, kBottom, kBottom, kNone | kCompletes});
 
 // The field order of the call's first picture, which the end-of-list
 // shift depends on; kNoPictureYet until there is one.

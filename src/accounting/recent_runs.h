@@ -60,7 +60,7 @@ class RecentRuns {
       const std::uint32_t keys = Table::keys_of(index_of(*run));
       for (std::uint32_t i = 0; i < count_of(*run); ++i) {
         replay(picture_number++,
-               (keys >> (Table::kBitsPerKey * i)) & Table::kKeyMask);
+               (keys >> (Table::kKeyStride * i)) & Table::kKeyMask);
       }
     }
   }

@@ -1,9 +1,11 @@
 // Both procedures step from picture to picture as a small state machine: a
 // state of at most five bits, and per picture a key of a bit or two taken
-// from its class. A run table holds, for every state and every sequence of
-// four keys, the frames completed and the state reached after each of the
-// first one to four pictures, so that the walk accounts for a run of up to
-// four pictures with one lookup instead of four dependent steps.
+// from its class. A run's keys are its classes with only those bits kept,
+// so that the table is indexed by the classes as they come, masked. A run table
+// holds, for every state and every sequence of four keys, the frames completed
+// and the state reached after each of the first one to four pictures, so that
+// the walk accounts for a run of up to four pictures with one lookup instead of
+// four dependent steps.
 #ifndef PARSEQVM_ACCOUNTING_RUN_TABLE_H
 #define PARSEQVM_ACCOUNTING_RUN_TABLE_H
 
@@ -23,10 +25,14 @@ struct StepResult {
 template <std::uint32_t kStates, std::uint32_t kKeyBits>
 class RunTable {
  public:
-  static constexpr std::uint32_t kBitsPerKey = kKeyBits;
+  // Picture i's key sits in bits 2i and up of a run's keys, as its class
+  // does in the run's classes.
+  static constexpr std::uint32_t kKeyStride = 2;
   static constexpr std::uint32_t kKeyMask = (1u << kKeyBits) - 1;
   static constexpr std::uint32_t kKeys =
-      1u << (PictureRun::kMaxPictures * kKeyBits);
+      1u << (PictureRun::kMaxPictures * kKeyStride);
+  // The bits of a run's classes that are keys.
+  static constexpr std::uint32_t kKeyBitsOfClasses = kKeyMask * 0x55u;
   static constexpr std::uint32_t kIndexes = kStates * kKeys;
 
   // A state as the table addresses it, its row: state * kKeys. A row plus
@@ -39,9 +45,10 @@ class RunTable {
   static constexpr std::uint32_t state_of(std::uint32_t index) {
     return index / kKeys;
   }
+  // The index for a run of these classes in the state of `row`.
   static constexpr std::uint32_t index_of(std::uint32_t row,
-                                          std::uint32_t keys) {
-    return row | (keys & (kKeys - 1));
+                                          std::uint32_t classes) {
+    return row | (classes & kKeyBitsOfClasses);
   }
   static constexpr std::uint32_t keys_of(std::uint32_t index) {
     return index & (kKeys - 1);
@@ -61,7 +68,7 @@ class RunTable {
         StepResult reached{state, 0};
         for (std::uint32_t i = 0; i < PictureRun::kMaxPictures; ++i) {
           const StepResult next =
-              step(reached.state, (keys >> (kKeyBits * i)) & kKeyMask);
+              step(reached.state, (keys >> (kKeyStride * i)) & kKeyMask);
           reached = {next.state, reached.frames + next.frames};
           entries_[i][index_of(row_of(state), keys)] =
               static_cast<std::uint16_t>(row_of(reached.state) |
