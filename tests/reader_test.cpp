@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "framemap/char_class.h"
+#include "framemap/cr_lf_fold.h"
 #include "framemap/directives.h"
 #include "framemap/header.h"
 #include "framemap/input_stream.h"
@@ -117,6 +118,45 @@ TEST(TextMode, FoldsEveryCrLfPairOfLongRuns) {
           Chunking{4096, 4096}}) {
       Reader reader(bytes, chunking);
       ASSERT_EQ(reader.rest(), expected) << "round " << round;
+    }
+  }
+}
+
+// Both ways of folding, on chunks of random lengths and CR LF densities,
+// against the definition.
+TEST(TextMode, BothFoldsFoldExactlyThePairs) {
+  std::mt19937 random(9);
+  for (int round = 0; round < 3000; ++round) {
+    const std::size_t length = random() % 300;
+    // Pairs as often as every line end of a file, or rarely, among lone
+    // CRs and LFs and other bytes.
+    const std::size_t pair_every = 1 + random() % 20;
+    std::string bytes;
+    while (bytes.size() < length) {
+      if (random() % pair_every == 0) {
+        bytes += "\r\n";
+      } else {
+        bytes += "\r\na7"[random() % 4];
+      }
+    }
+    std::string expected;
+    for (std::size_t k = 0; k < bytes.size(); ++k) {
+      if (bytes[k] == '\r' && k + 1 < bytes.size() && bytes[k + 1] == '\n') {
+        continue;
+      }
+      expected += bytes[k];
+    }
+    const auto fold = [&](std::size_t (*folder)(unsigned char*, std::size_t)) {
+      std::vector<unsigned char> data(bytes.begin(), bytes.end());
+      const std::size_t folded = folder(data.data(), data.size());
+      return std::string(data.begin(),
+                         data.begin() + static_cast<std::ptrdiff_t>(folded));
+    };
+    ASSERT_EQ(fold(fold_cr_lf_bytewise), expected) << "round " << round;
+    if constexpr (kHaveShuffleFold) {
+      if (shuffle_fold_usable()) {
+        ASSERT_EQ(fold(fold_cr_lf_shuffle), expected) << "round " << round;
+      }
     }
   }
 }

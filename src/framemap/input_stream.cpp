@@ -2,29 +2,9 @@
 
 #include <cstring>
 
+#include "framemap/cr_lf_fold.h"
+
 namespace parseqvm {
-namespace {
-
-// Folds every CR LF pair of data[0, length) into its LF and returns the new
-// length. A CR in the last byte is left alone: its partner, if any, is in
-// the next chunk.
-std::size_t fold_cr_lf(unsigned char* data, std::size_t length) {
-  auto* first_cr = static_cast<unsigned char*>(std::memchr(data, '\r', length));
-  if (first_cr == nullptr) return length;
-  const unsigned char* end = data + length;
-  const unsigned char* in = first_cr;
-  unsigned char* out = first_cr;
-  while (in < end) {
-    if (in[0] == '\r' && in + 1 < end && in[1] == '\n') {
-      ++in;  // drop the CR; the LF is copied next
-      continue;
-    }
-    *out++ = *in++;
-  }
-  return static_cast<std::size_t>(out - data);
-}
-
-}  // namespace
 
 InputStream::InputStream(ByteSource& source, unsigned char* buffer,
                          std::size_t capacity)
