@@ -1,7 +1,6 @@
 #include "framemap/cr_lf_fold.h"
 
 #include <array>
-#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -43,17 +42,21 @@ std::size_t fold_cr_lf_bytewise(unsigned char* data, std::size_t length) {
 namespace {
 
 // For each set of bytes to drop from 8 (bit i for byte i), the shuffle
-// that gathers the kept bytes of those 8 at the front; 0x80 makes a zero.
+// that gathers the kept bytes of those 8 at the front (0x80 makes a zero),
+// and how many are kept: a count from the table, since the baseline
+// instruction set has no population count.
 struct CompressTable {
   alignas(16) std::array<std::array<std::uint8_t, 16>, 256> shuffles{};
+  std::array<std::uint8_t, 256> kept{};
 
   constexpr CompressTable() {
     for (std::uint32_t drop = 0; drop < 256; ++drop) {
-      std::uint32_t kept = 0;
+      std::uint8_t count = 0;
       for (std::uint8_t i = 0; i < 8; ++i) {
-        if ((drop >> i & 1u) == 0) shuffles[drop][kept++] = i;
+        if ((drop >> i & 1u) == 0) shuffles[drop][count++] = i;
       }
-      while (kept < 16) shuffles[drop][kept++] = 0x80;
+      kept[drop] = count;
+      while (count < 16) shuffles[drop][count++] = 0x80;
     }
   }
 };
@@ -101,10 +104,10 @@ __attribute__((target("ssse3"))) std::size_t fold_cr_lf_shuffle(
       const std::uint32_t high = pairs >> 8;
       _mm_storel_epi64(reinterpret_cast<__m128i*>(out),
                        kept_bytes(bytes, low, _mm_setzero_si128()));
-      out += 8 - std::popcount(low);
+      out += kCompress.kept[low];
       _mm_storel_epi64(reinterpret_cast<__m128i*>(out),
                        kept_bytes(bytes, high, high_half));
-      out += 8 - std::popcount(high);
+      out += kCompress.kept[high];
     }
     in += 16;
   }
