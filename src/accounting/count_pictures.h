@@ -113,15 +113,11 @@ inline void CountPictures::start() {
 
 inline std::uint64_t CountPictures::finish(std::uint32_t picture_count) {
   std::uint32_t state = counting::kStart;
-  recent_.replay_last_pictures(
-      counting::kRuns, emitted_frames_, picture_count,
-      [&](std::uint64_t frames, std::uint32_t restart_state) {
-        emitted_frames_ = frames;
-        state = restart_state;
-      },
-      [&](std::uint32_t k, std::uint32_t repeats) {
-        record_picture(k, repeats, state);
-      });
+  recent_.replay_last_pictures(counting::kRuns, picture_count, emitted_frames_,
+                               state,
+                               [&](std::uint32_t k, std::uint32_t repeats) {
+                                 record_picture(k, repeats, state);
+                               });
   emitted_frames_ = trim_tail(*table_, emitted_frames_, picture_count);
   return emitted_frames_;
 }

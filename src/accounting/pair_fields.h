@@ -176,11 +176,7 @@ inline std::uint64_t PairFields::finish(std::uint32_t picture_count) {
       pairing::order_of(pairing::Runs::state_of(row_)) == pairing::kTopFirst;
   std::uint32_t state = pairing::kStart;
   recent_.replay_last_pictures(
-      pairing::kRuns, completed_frames_, picture_count,
-      [&](std::uint64_t frames, std::uint32_t restart_state) {
-        completed_frames_ = frames;
-        state = restart_state;
-      },
+      pairing::kRuns, picture_count, completed_frames_, state,
       [&](std::uint32_t k, std::uint32_t picture_class) {
         record_picture(k, picture_class, state);
       });

@@ -33,14 +33,15 @@ class RecentRuns {
   }
 
   // Replays the last runs that together hold the last two pictures, or all
-  // the runs of the call when it has fewer: restart(frames, state) with the
-  // frame number and state from before the first of them, then
-  // replay(picture_number, key) for each of their pictures in order.
-  // `frames` and `picture_count` are the procedure's figures now.
-  template <typename Restart, typename Replay>
-  void replay_last_pictures(const Table& table, std::uint64_t frames,
-                            std::uint32_t picture_count, Restart restart,
-                            Replay replay) const {
+  // the runs of the call when it has fewer. `frames` is the procedure's
+  // frame number, and `state` receives the state, as they were before the
+  // first of those runs; then record(picture_number, key) is called for
+  // each of their pictures in order, which steps them on again.
+  // `picture_count` is the number of pictures so far.
+  template <typename Record>
+  void replay_last_pictures(const Table& table, std::uint32_t picture_count,
+                            std::uint64_t& frames, std::uint32_t& state,
+                            Record record) const {
     const std::uint32_t latest = runs_ & 0xFFFFu;
     const std::uint32_t before_latest = runs_ >> 16;
     if (count_of(latest) == 0) return;  // no picture yet
@@ -55,11 +56,11 @@ class RecentRuns {
       frames -= table.after(index_of(*run), count_of(*run)).frames;
       picture_number -= count_of(*run);
     }
-    restart(frames, Table::state_of(index_of(*first)));
+    state = Table::state_of(index_of(*first));
     for (const std::uint32_t* run = first; run != end; ++run) {
       const std::uint32_t keys = Table::keys_of(index_of(*run));
       for (std::uint32_t i = 0; i < count_of(*run); ++i) {
-        replay(picture_number++,
+        record(picture_number++,
                (keys >> (Table::kKeyStride * i)) & Table::kKeyMask);
       }
     }

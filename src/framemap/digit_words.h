@@ -49,28 +49,31 @@ inline std::uint32_t leading_unmarked(std::uint64_t marks) {
 }
 }  // namespace detail
 
-// The number of decimal digits that the 8 bytes at p start with (0 to 8).
-inline std::uint32_t leading_decimal_digits(const unsigned char* p) {
+namespace detail {
+// The number of bytes of the 8 at p that are digits of a kind before the
+// first that is not: word-wide with `marks_others`, else byte by byte with
+// `is_digit_of_kind`.
+template <std::uint64_t (*marks_others)(std::uint64_t),
+          bool (*is_digit_of_kind)(unsigned char)>
+inline std::uint32_t leading_digits(const unsigned char* p) {
   if constexpr (std::endian::native == std::endian::little) {
-    return detail::leading_unmarked(
-        detail::non_decimal_bytes(detail::load_word(p)));
+    return leading_unmarked(marks_others(load_word(p)));
   } else {
     std::uint32_t n = 0;
-    while (n < 8 && is_digit(p[n])) ++n;
+    while (n < 8 && is_digit_of_kind(p[n])) ++n;
     return n;
   }
+}
+}  // namespace detail
+
+// The number of decimal digits that the 8 bytes at p start with (0 to 8).
+inline std::uint32_t leading_decimal_digits(const unsigned char* p) {
+  return detail::leading_digits<detail::non_decimal_bytes, is_digit>(p);
 }
 
 // The number of hexadecimal digits that the 8 bytes at p start with.
 inline std::uint32_t leading_hex_digits(const unsigned char* p) {
-  if constexpr (std::endian::native == std::endian::little) {
-    return detail::leading_unmarked(
-        detail::non_hex_bytes(detail::load_word(p)));
-  } else {
-    std::uint32_t n = 0;
-    while (n < 8 && is_hex_digit(p[n])) ++n;
-    return n;
-  }
+  return detail::leading_digits<detail::non_hex_bytes, is_hex_digit>(p);
 }
 
 }  // namespace parseqvm
