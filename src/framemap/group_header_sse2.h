@@ -7,8 +7,8 @@
 // few word-wide comparisons; when they fit, every field is where it was,
 // and the identifiers need reading only when their bytes changed. The
 // cursor then moves on by the layout's length, which does not wait for
-// any field to be scanned. Anything else is read by read_group_fields_in_
-// chunk, whose results this gives exactly.
+// any field to be scanned. Any other header is read by
+// read_group_fields_in_chunk, whose results this gives exactly.
 #ifndef PARSEQVM_FRAMEMAP_GROUP_HEADER_SSE2_H
 #define PARSEQVM_FRAMEMAP_GROUP_HEADER_SSE2_H
 
