@@ -26,6 +26,7 @@ unsigned char* fold_rest(const unsigned char* in, const unsigned char* end,
 }
 
 unsigned char* first_cr(unsigned char* data, std::size_t length) {
+  if (length == 0) return nullptr;  // data may then be null
   return static_cast<unsigned char*>(std::memchr(data, '\r', length));
 }
 
