@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "collected_marks.h"
 #include "framemap/entry_walk.h"
 #include "framemap/input_stream.h"
-#include "collected_marks.h"
 #include "memory_byte_source.h"
 
 namespace parseqvm {
