@@ -12,7 +12,7 @@
 #include "accounting/frame_table.h"
 #include "accounting/picture_flag.h"
 #include "accounting/picture_run.h"
-#include "accounting/recent_runs.h"
+#include "accounting/run_stepper.h"
 #include "accounting/run_table.h"
 
 namespace parseqvm {
@@ -63,63 +63,49 @@ class CountPictures {
 
   void start();
   // Accounts for the next pictures, numbered on from the last.
-  void add_run(PictureRun run);
+  void add_run(PictureRun run) { runs_.add(run); }
   void add_picture(std::uint32_t flag_value) {
     add_run(PictureRun::single(flag_value));
   }
   // The frames appended so far, before any trim.
-  std::uint64_t frames_so_far() const { return emitted_frames_; }
+  std::uint64_t frames_so_far() const { return runs_.frames(); }
   // The tail trim; returns frame_count.
   std::uint64_t finish(std::uint32_t picture_count);
 
  private:
   void record_picture(std::uint32_t k, std::uint32_t repeats,
-                      std::uint32_t& state);
+                      std::uint32_t& state, std::uint64_t& frames);
 
   FrameTable* table_;
-  RecentRuns<counting::Runs> recent_;
-  std::uint64_t emitted_frames_ = 0;
-  // The balance state, as the run table's row.
-  std::uint32_t row_ = counting::Runs::row_of(counting::kStart);
+  RunStepper<counting::kRuns, counting::kStart> runs_;
 };
-
-inline void CountPictures::add_run(PictureRun run) {
-  const std::uint32_t index = counting::Runs::index_of(row_, run.classes);
-  recent_.push(index, run.count);
-  const counting::Runs::Effect effect = counting::kRuns.after(index, run.count);
-  emitted_frames_ += effect.frames;
-  row_ = effect.row;
-}
 
 // The step of one picture with its frame records: each frame it yields is
 // made of its own two fields.
 inline void CountPictures::record_picture(std::uint32_t k,
                                           std::uint32_t repeats,
-                                          std::uint32_t& state) {
+                                          std::uint32_t& state,
+                                          std::uint64_t& frames) {
   const StepResult after = counting::step(state, repeats);
   for (std::uint32_t i = 0; i < after.frames; ++i) {
-    table_->at(emitted_frames_ + i) = {k, k};
+    table_->at(frames + i) = {k, k};
   }
-  emitted_frames_ += after.frames;
+  frames += after.frames;
   state = after.state;
 }
 
 inline void CountPictures::start() {
   table_->clear();
-  recent_.clear();
-  emitted_frames_ = 0;
-  row_ = counting::Runs::row_of(counting::kStart);
+  runs_.reset();
 }
 
 inline std::uint64_t CountPictures::finish(std::uint32_t picture_count) {
-  std::uint32_t state = counting::kStart;
-  recent_.replay_last_pictures(counting::kRuns, picture_count, emitted_frames_,
-                               state,
-                               [&](std::uint32_t k, std::uint32_t repeats) {
-                                 record_picture(k, repeats, state);
-                               });
-  emitted_frames_ = trim_tail(*table_, emitted_frames_, picture_count);
-  return emitted_frames_;
+  runs_.replay_last_pictures(
+      picture_count, [this](std::uint32_t k, std::uint32_t repeats,
+                            std::uint32_t& state, std::uint64_t& frames) {
+        record_picture(k, repeats, state, frames);
+      });
+  return trim_tail(*table_, runs_.frames(), picture_count);
 }
 
 }  // namespace parseqvm

@@ -18,7 +18,7 @@
 //
 // The procedures fill the window only when the list ends: while the walk
 // goes on they keep their state and frame number alone, and at the end
-// they replay their last pictures (RecentRuns), which writes the records
+// they replay their last pictures (RunStepper), which writes the records
 // of the latest frames.
 #ifndef PARSEQVM_ACCOUNTING_FRAME_TABLE_H
 #define PARSEQVM_ACCOUNTING_FRAME_TABLE_H

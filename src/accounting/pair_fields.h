@@ -12,7 +12,7 @@
 #include "accounting/frame_table.h"
 #include "accounting/picture_flag.h"
 #include "accounting/picture_run.h"
-#include "accounting/recent_runs.h"
+#include "accounting/run_stepper.h"
 #include "accounting/run_table.h"
 
 namespace parseqvm {
@@ -96,35 +96,24 @@ class PairFields {
 
   void start();
   // Accounts for the next pictures, numbered on from the last.
-  void add_run(PictureRun run);
+  void add_run(PictureRun run) { runs_.add(run); }
   void add_picture(std::uint32_t flag_value) {
     add_run(PictureRun::single(flag_value));
   }
   // The complete frames so far; a field left pending is not counted.
-  std::uint64_t frames_so_far() const { return completed_frames_; }
+  std::uint64_t frames_so_far() const { return runs_.frames(); }
   // The shift (ShiftFields only), then the tail trim; returns frame_count.
   std::uint64_t finish(std::uint32_t picture_count);
 
  private:
   void record_picture(std::uint32_t k, std::uint32_t picture_class,
-                      std::uint32_t& state);
-  void shift_fields(bool first_picture_tff);
+                      std::uint32_t& state, std::uint64_t& frames);
+  void shift_fields(std::uint64_t frames, bool first_picture_tff);
 
   FrameTable* table_;
   EndShift end_shift_;
-  RecentRuns<pairing::Runs> recent_;
-  std::uint64_t completed_frames_ = 0;
-  // The state, as the run table's row.
-  std::uint32_t row_ = pairing::Runs::row_of(pairing::kStart);
+  RunStepper<pairing::kRuns, pairing::kStart> runs_;
 };
-
-inline void PairFields::add_run(PictureRun run) {
-  const std::uint32_t index = pairing::Runs::index_of(row_, run.classes);
-  recent_.push(index, run.count);
-  const pairing::Runs::Effect effect = pairing::kRuns.after(index, run.count);
-  completed_frames_ += effect.frames;
-  row_ = effect.row;
-}
 
 // The step of one picture with its frame records. The first field's frame
 // holds the previous picture's pending field, if any, beside this
@@ -134,31 +123,31 @@ inline void PairFields::add_run(PictureRun run) {
 // branches.
 inline void PairFields::record_picture(std::uint32_t k,
                                        std::uint32_t picture_class,
-                                       std::uint32_t& state) {
+                                       std::uint32_t& state,
+                                       std::uint64_t& frames) {
   static_assert(pairing::kTop == 1 && pairing::kBottom == 2);
   const std::uint32_t pending = pairing::pending_of(state);
   const std::uint64_t both = FrameTable::pack(k, k);
   const std::uint64_t earlier = FrameTable::pack(pending & 1u, pending >> 1);
-  table_->set(completed_frames_, both - earlier);
-  table_->set(completed_frames_ + 1, both);
+  table_->set(frames, both - earlier);
+  table_->set(frames + 1, both);
   const StepResult after = pairing::step(state, picture_class);
-  completed_frames_ += after.frames;
+  frames += after.frames;
   state = after.state;
 }
 
 inline void PairFields::start() {
   table_->clear();
-  recent_.clear();
-  completed_frames_ = 0;
-  row_ = pairing::Runs::row_of(pairing::kStart);
+  runs_.reset();
 }
 
 // Each complete frame takes the moved field from the frame after it; the
 // last complete frame keeps its own, and a pending field plays no part.
 // Frames that have left the window are final, so the shift starts at the
 // first retained frame.
-inline void PairFields::shift_fields(bool first_picture_tff) {
-  const std::uint64_t n = completed_frames_;
+inline void PairFields::shift_fields(std::uint64_t frames,
+                                     bool first_picture_tff) {
+  const std::uint64_t n = frames;
   if (n < 2) return;
   for (std::uint64_t i = FrameTable::first_retained(n); i + 1 < n; ++i) {
     FrameRecord& frame = table_->at(i);
@@ -173,16 +162,16 @@ inline void PairFields::shift_fields(bool first_picture_tff) {
 
 inline std::uint64_t PairFields::finish(std::uint32_t picture_count) {
   const bool first_picture_tff =
-      pairing::order_of(pairing::Runs::state_of(row_)) == pairing::kTopFirst;
-  std::uint32_t state = pairing::kStart;
-  recent_.replay_last_pictures(
-      pairing::kRuns, picture_count, completed_frames_, state,
-      [&](std::uint32_t k, std::uint32_t picture_class) {
-        record_picture(k, picture_class, state);
+      pairing::order_of(runs_.state()) == pairing::kTopFirst;
+  runs_.replay_last_pictures(
+      picture_count, [this](std::uint32_t k, std::uint32_t picture_class,
+                            std::uint32_t& state, std::uint64_t& frames) {
+        record_picture(k, picture_class, state, frames);
       });
-  if (end_shift_ == EndShift::kShiftFields) shift_fields(first_picture_tff);
-  completed_frames_ = trim_tail(*table_, completed_frames_, picture_count);
-  return completed_frames_;
+  if (end_shift_ == EndShift::kShiftFields) {
+    shift_fields(runs_.frames(), first_picture_tff);
+  }
+  return trim_tail(*table_, runs_.frames(), picture_count);
 }
 
 }  // namespace parseqvm

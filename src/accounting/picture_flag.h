@@ -22,9 +22,6 @@ constexpr std::uint32_t picture_class(std::uint32_t flag_value) {
   return (repeat_first_field(flag_value) ? 1u : 0u) |
          (top_field_first(flag_value) ? 2u : 0u);
 }
-constexpr bool class_repeats_first_field(std::uint32_t picture_class) {
-  return (picture_class & 1u) != 0;
-}
 constexpr bool class_top_field_first(std::uint32_t picture_class) {
   return (picture_class & 2u) != 0;
 }

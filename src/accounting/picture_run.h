@@ -21,9 +21,6 @@ struct PictureRun {
   static constexpr PictureRun single(std::uint32_t flag_value) {
     return {1, picture_class(flag_value)};
   }
-  constexpr std::uint32_t class_of(std::uint32_t i) const {
-    return (classes >> (2 * i)) & 3u;
-  }
 };
 
 }  // namespace parseqvm
