@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "full_table_model.h"
+#include "testing/full_table_model.h"
 
 namespace parseqvm_bench {
 

@@ -11,7 +11,7 @@
 
 #include "accounting/count_pictures.h"
 #include "accounting/pair_fields.h"
-#include "full_table_model.h"
+#include "testing/full_table_model.h"
 
 namespace parseqvm {
 namespace {

@@ -8,8 +8,8 @@
 
 #include "cases/behaviour_cases.h"
 #include "cases/case_runner.h"
-#include "library_loader.h"
-#include "temp_folder.h"
+#include "testing/library_loader.h"
+#include "testing/temp_folder.h"
 
 namespace parseqvm_tests {
 

@@ -11,8 +11,8 @@
 #include "cases/behaviour_cases.h"
 #include "cases/case_runner.h"
 #include "interface/call.h"
-#include "open_descriptors.h"
-#include "temp_folder.h"
+#include "testing/open_descriptors.h"
+#include "testing/temp_folder.h"
 
 namespace parseqvm {
 namespace {

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "collected_marks.h"
 #include "framemap/digit_words.h"
 #include "framemap/entry_walk.h"
 #include "framemap/group_header.h"
@@ -18,8 +17,9 @@
 #include "framemap/input_stream.h"
 #include "framemap/plain_pictures.h"
 #include "framemap/plain_pictures_sse2.h"
-#include "full_table_model.h"
-#include "memory_byte_source.h"
+#include "testing/collected_marks.h"
+#include "testing/full_table_model.h"
+#include "testing/memory_byte_source.h"
 
 namespace parseqvm {
 namespace {
@@ -173,7 +173,7 @@ TEST(FastPaths, GiveWhatTheRulesGiveAtEveryChunkSize) {
         CollectedMarks marks;
         const WalkResult result = walk_entries(
             in, marks, field_operation_from(field_operation), {}, scan);
-        ASSERT_TRUE(result.ok);
+        ASSERT_TRUE(result.ok());
         EXPECT_EQ(result.picture_count, expected.picture_count);
         EXPECT_EQ(result.frame_count, expected.frame_count);
         ASSERT_EQ(marks.marks.size(), expected.marks.size());

@@ -13,7 +13,7 @@
 #include "framemap/directives.h"
 #include "framemap/header.h"
 #include "framemap/input_stream.h"
-#include "memory_byte_source.h"
+#include "testing/memory_byte_source.h"
 
 namespace parseqvm {
 namespace {

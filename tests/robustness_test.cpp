@@ -14,9 +14,9 @@
 
 #include "cases/behaviour_cases.h"
 #include "cases/case_runner.h"
-#include "library_loader.h"
-#include "open_descriptors.h"
-#include "temp_folder.h"
+#include "testing/library_loader.h"
+#include "testing/open_descriptors.h"
+#include "testing/temp_folder.h"
 
 namespace parseqvm_tests {
 namespace {

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "cases/case_runner.h"
-#include "library_loader.h"
-#include "temp_folder.h"
+#include "testing/library_loader.h"
+#include "testing/temp_folder.h"
 
 namespace parseqvm_tests {
 namespace {

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "collected_marks.h"
 #include "framemap/entry_walk.h"
 #include "framemap/input_stream.h"
-#include "memory_byte_source.h"
+#include "testing/collected_marks.h"
+#include "testing/memory_byte_source.h"
 
 namespace parseqvm {
 namespace {
@@ -37,9 +37,9 @@ TEST(EntryWalk, FailsRatherThanCountPastThePictureLimit) {
        {FieldOperation::kPairFields, FieldOperation::kShiftFields,
         FieldOperation::kCountPictures}) {
     const WalkResult at_limit = walk(five, op, {5, UINT32_MAX});
-    EXPECT_TRUE(at_limit.ok);
+    EXPECT_TRUE(at_limit.ok());
     EXPECT_EQ(at_limit.picture_count, 5u);
-    EXPECT_FALSE(walk(five, op, {4, UINT32_MAX}).ok);
+    EXPECT_FALSE(walk(five, op, {4, UINT32_MAX}).ok());
   }
 }
 
@@ -62,19 +62,19 @@ TEST(EntryWalk, FailsRatherThanReportAFrameNumberPastTheLimit) {
   for (const auto& c : cases) {
     const std::uint32_t largest = std::max(c.mark_frame, c.frame_count);
     const WalkResult at_limit = walk(c.entries, c.op, {UINT32_MAX, largest});
-    EXPECT_TRUE(at_limit.ok);
+    EXPECT_TRUE(at_limit.ok());
     EXPECT_EQ(at_limit.frame_count, c.frame_count);
-    EXPECT_FALSE(walk(c.entries, c.op, {UINT32_MAX, largest - 1}).ok);
+    EXPECT_FALSE(walk(c.entries, c.op, {UINT32_MAX, largest - 1}).ok());
   }
   // A mark past the limit fails even when the final count is within it:
   // here the mark has start_frame 9 and the trim leaves 7 frames.
   const std::string short_tail = "3 1 3 1 3 1 7 0 0 1 1 2 9";
   const WalkResult within =
       walk(short_tail, FieldOperation::kPairFields, {UINT32_MAX, 9});
-  EXPECT_TRUE(within.ok);
+  EXPECT_TRUE(within.ok());
   EXPECT_EQ(within.frame_count, 7u);
   EXPECT_FALSE(
-      walk(short_tail, FieldOperation::kPairFields, {UINT32_MAX, 8}).ok);
+      walk(short_tail, FieldOperation::kPairFields, {UINT32_MAX, 8}).ok());
 }
 
 TEST(EntryWalk, ReadErrorFailsTheWalk) {
@@ -98,7 +98,7 @@ TEST(EntryWalk, ReadErrorFailsTheWalk) {
     bool failed_ = false;
   };
   FailingSource source;
-  EXPECT_FALSE(walk(source, FieldOperation::kPairFields, {}).ok);
+  EXPECT_FALSE(walk(source, FieldOperation::kPairFields, {}).ok());
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// Where the reader's bytes come from: the open frame-map file in a call, a
-// block of memory in the reader's own tests.
+// Where the reader's bytes come from: the frame-map file in a call, a block
+// of memory in the reader's own tests, standard input in the inspection
+// tool.
 #ifndef PARSEQVM_FRAMEMAP_BYTE_SOURCE_H
 #define PARSEQVM_FRAMEMAP_BYTE_SOURCE_H
 
@@ -20,17 +21,25 @@ class ByteSource {
   ~ByteSource() = default;
 };
 
-// Reads an already opened C stream; the stream is opened in binary mode so
-// that the reader applies the format's text-mode rules itself, identically
-// on every platform.
+// Reads a file that it opens itself and closes when it goes. The file is
+// read in binary mode: the reader applies the format's text-mode rules
+// itself, identically on every platform.
 class FileByteSource final : public ByteSource {
  public:
-  explicit FileByteSource(std::FILE* file) : file_(file) {}
+  FileByteSource() = default;
+  ~FileByteSource();
+  FileByteSource(const FileByteSource&) = delete;
+  FileByteSource& operator=(const FileByteSource&) = delete;
+
+  // Opens `path`, handed unchanged to the C runtime; false when it cannot
+  // be opened.
+  bool open(const char* path);
+
   std::size_t read(unsigned char* buffer, std::size_t capacity) override;
   bool failed() const override;
 
  private:
-  std::FILE* file_;
+  std::FILE* file_ = nullptr;
 };
 
 }  // namespace parseqvm

@@ -30,10 +30,19 @@ class MarkWriter {
     }
     last_first_ = fields.id_first;
     last_second_ = fields.id_second;
-    return start_frame <= frame_limit_ &&
-           marks_.add({fields.id_first, fields.id_second,
-                       static_cast<std::uint32_t>(start_frame)});
+    if (start_frame > frame_limit_) {
+      failure_ = WalkStatus::kCountTooLarge;
+      return false;
+    }
+    if (!marks_.add({fields.id_first, fields.id_second,
+                     static_cast<std::uint32_t>(start_frame)})) {
+      failure_ = WalkStatus::kNoRoomForMark;
+      return false;
+    }
+    return true;
   }
+  // Why group() last returned false.
+  WalkStatus failure() const { return failure_; }
 
  private:
   MarkSink& marks_;
@@ -41,6 +50,7 @@ class MarkWriter {
   // The pair that the first header is compared with.
   std::int32_t last_first_ = 0;
   std::int32_t last_second_ = 0;
+  WalkStatus failure_ = WalkStatus::kCountTooLarge;
 };
 
 // Hands `count` pictures (1 to 8) of `classes` to the procedure in runs of
@@ -241,21 +251,31 @@ WalkResult walk_with(InputStream& in, MarkSink& marks, Accounting accounting,
   WalkState<Accounting> walk{accounting, mark_writer, limits, {}, 0};
   Scanner scanner;
 
+  // A failure is a mark that did not fit or a count past its limit.
+  const auto failed = [&] {
+    result.status = walk.picture_count == limits.pictures
+                        ? WalkStatus::kCountTooLarge
+                        : mark_writer.failure();
+    return result;
+  };
   for (;;) {
-    if (read_in_chunk(in, scanner, walk) == ChunkEnd::kFailed) return result;
+    if (read_in_chunk(in, scanner, walk) == ChunkEnd::kFailed) return failed();
     const EntryEnd entry = read_entry(in, walk);
-    if (entry == EntryEnd::kFailed) return result;
+    if (entry == EntryEnd::kFailed) return failed();
     if (entry == EntryEnd::kListEnd) break;
   }
   const std::uint32_t picture_count = walk.picture_count;
 
   // A read error is not an end of input: the counts would be wrong.
-  if (in.read_failed()) return result;
+  if (in.read_failed()) {
+    result.status = WalkStatus::kReadError;
+    return result;
+  }
   const std::uint64_t frame_count = accounting.finish(picture_count);
   if (frame_count > limits.frames) return result;
   result.picture_count = picture_count;
   result.frame_count = static_cast<std::uint32_t>(frame_count);
-  result.ok = true;
+  result.status = WalkStatus::kListEnded;
   return result;
 }
 

@@ -13,10 +13,18 @@
 
 namespace parseqvm {
 
+// How the walk ended: the list read to its end, or a reason to fail the
+// call.
+enum class WalkStatus {
+  kListEnded,
+  kNoRoomForMark,  // a mark did not fit
+  kCountTooLarge,  // pictures, or a frame number to report, past a limit
+  kReadError,      // the input could not be read to its end
+};
+
 struct WalkResult {
-  // False when the call fails: a mark did not fit, a count would pass its
-  // limit, or the file could not be read to its end.
-  bool ok = false;
+  WalkStatus status = WalkStatus::kCountTooLarge;
+  bool ok() const { return status == WalkStatus::kListEnded; }
   std::uint32_t picture_count = 0;
   std::uint32_t frame_count = 0;
 };

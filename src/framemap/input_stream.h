@@ -17,6 +17,11 @@
 
 namespace parseqvm {
 
+// The size of the chunks in which the file is read, and the alignment of
+// the buffer they are read into.
+inline constexpr std::size_t kReadChunkSize = 256 * 1024;
+inline constexpr std::size_t kReadBufferAlignment = 64;
+
 class InputStream {
  public:
   // What peek() returns once the input has ended; no byte can be -1.

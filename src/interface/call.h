@@ -2,17 +2,11 @@
 #ifndef PARSEQVM_INTERFACE_CALL_H
 #define PARSEQVM_INTERFACE_CALL_H
 
-#include <cstddef>
 #include <cstdint>
 
 #include "interface/allocator.h"
 
 namespace parseqvm {
-
-// The size of the chunks in which the file is read, and the alignment of
-// the buffer they are read into.
-inline constexpr std::size_t kReadChunkSize = 256 * 1024;
-inline constexpr std::size_t kReadBufferAlignment = 64;
 
 // Runs the whole call contract of ParseQVM: the argument check, the header,
 // element 1, the entry walk, element 0, and the release of everything the

@@ -6,11 +6,11 @@
 
 #include <cstdint>
 
-#include "framemap/segment_mark.h"
+#include "interface/call_results.h"
 
 namespace parseqvm {
 
-class ResultArray final : public MarkSink {
+class ResultArray final : public CallResults {
  public:
   // The smallest out_len with which a call can succeed.
   static constexpr std::int32_t kMinimumLength = 2;
@@ -19,9 +19,11 @@ class ResultArray final : public MarkSink {
   ResultArray(std::int32_t* out, std::int32_t out_len)
       : out_(out), out_len_(out_len) {}
 
-  void write_frame_rate(std::int32_t frame_rate) { out_[1] = frame_rate; }
+  void write_frame_rate(std::int32_t frame_rate) override {
+    out_[1] = frame_rate;
+  }
   // The count is unsigned; the element holds its 32 bits.
-  void write_frame_count(std::uint32_t frame_count) {
+  void write_frame_count(std::uint32_t frame_count) override {
     out_[0] = static_cast<std::int32_t>(frame_count);
   }
   // Writes the next mark when the array has room for all three of its

@@ -33,15 +33,13 @@ struct FileHeader {
 
 FileHeader read_file_header(const std::string& file) {
   FileHeader result;
-  std::FILE* stream = std::fopen(file.c_str(), "rb");
-  if (stream == nullptr) return result;
+  parseqvm::FileByteSource source;
+  if (!source.open(file.c_str())) return result;
   result.opened = true;
   constexpr std::size_t kCapacity = 4096;
   std::vector<unsigned char> buffer(kCapacity + 1);
-  parseqvm::FileByteSource source(stream);
   parseqvm::InputStream in(source, buffer.data(), kCapacity);
   result.status = parseqvm::read_header(in, result.header);
-  std::fclose(stream);
   return result;
 }
 

@@ -1,7 +1,7 @@
 // A ByteSource over a string that hands out at most `chunk` bytes a read,
 // so that tests can put chunk boundaries wherever they like.
-#ifndef PARSEQVM_TESTS_MEMORY_BYTE_SOURCE_H
-#define PARSEQVM_TESTS_MEMORY_BYTE_SOURCE_H
+#ifndef PARSEQVM_TESTING_MEMORY_BYTE_SOURCE_H
+#define PARSEQVM_TESTING_MEMORY_BYTE_SOURCE_H
 
 #include <algorithm>
 #include <cstring>

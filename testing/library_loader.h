@@ -1,7 +1,7 @@
 // Loads the built shared library at run time and finds ParseQVM by name,
 // as a host does.
-#ifndef PARSEQVM_TESTS_LIBRARY_LOADER_H
-#define PARSEQVM_TESTS_LIBRARY_LOADER_H
+#ifndef PARSEQVM_TESTING_LIBRARY_LOADER_H
+#define PARSEQVM_TESTING_LIBRARY_LOADER_H
 
 #include <dlfcn.h>
 

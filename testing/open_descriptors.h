@@ -1,7 +1,7 @@
 // The number of file descriptors this process has open, to check that a
 // call leaves none behind.
-#ifndef PARSEQVM_TESTS_OPEN_DESCRIPTORS_H
-#define PARSEQVM_TESTS_OPEN_DESCRIPTORS_H
+#ifndef PARSEQVM_TESTING_OPEN_DESCRIPTORS_H
+#define PARSEQVM_TESTING_OPEN_DESCRIPTORS_H
 
 #include <dirent.h>
 

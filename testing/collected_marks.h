@@ -1,6 +1,6 @@
 // A mark sink that keeps every mark, for tests of the entry walk.
-#ifndef PARSEQVM_TESTS_COLLECTED_MARKS_H
-#define PARSEQVM_TESTS_COLLECTED_MARKS_H
+#ifndef PARSEQVM_TESTING_COLLECTED_MARKS_H
+#define PARSEQVM_TESTING_COLLECTED_MARKS_H
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "full_table_model.h"
+#include "testing/full_table_model.h"
 
 namespace parseqvm_tests {
 

@@ -2,8 +2,8 @@
 // growing table, written as plainly as the rules read. It exists to check
 // the library's windowed frame table against, and serves as the accounting
 // of the naive reader that the benchmarks compare with.
-#ifndef PARSEQVM_TESTS_FULL_TABLE_MODEL_H
-#define PARSEQVM_TESTS_FULL_TABLE_MODEL_H
+#ifndef PARSEQVM_TESTING_FULL_TABLE_MODEL_H
+#define PARSEQVM_TESTING_FULL_TABLE_MODEL_H
 
 #include <cstdint>
 #include <vector>

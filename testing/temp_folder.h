@@ -1,6 +1,6 @@
 // A fresh temporary folder for one test, removed with everything in it.
-#ifndef PARSEQVM_TESTS_TEMP_FOLDER_H
-#define PARSEQVM_TESTS_TEMP_FOLDER_H
+#ifndef PARSEQVM_TESTING_TEMP_FOLDER_H
+#define PARSEQVM_TESTING_TEMP_FOLDER_H
 
 #include <filesystem>
 #include <string>
