@@ -10,8 +10,8 @@
 #include <cstdint>
 
 #include "accounting/frame_table.h"
-#include "accounting/picture_flag.h"
-#include "accounting/picture_run.h"
+#include "framemap/picture_flag.h"
+#include "framemap/picture_run.h"
 #include "accounting/run_stepper.h"
 #include "accounting/run_table.h"
 

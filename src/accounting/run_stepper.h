@@ -18,7 +18,7 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "accounting/picture_run.h"
+#include "framemap/picture_run.h"
 
 namespace parseqvm {
 

@@ -12,7 +12,7 @@
 #include <array>
 #include <cstdint>
 
-#include "accounting/picture_run.h"
+#include "framemap/picture_run.h"
 
 namespace parseqvm {
 

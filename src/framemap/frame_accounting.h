@@ -29,7 +29,7 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "accounting/picture_run.h"
+#include "framemap/picture_run.h"
 
 namespace parseqvm {
 

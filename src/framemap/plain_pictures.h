@@ -24,7 +24,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "accounting/picture_run.h"
+#include "framemap/picture_run.h"
 #include "framemap/char_class.h"
 #include "framemap/group_header.h"
 

@@ -1,6 +1,6 @@
 // The two bits of a picture flag that frame accounting works with.
-#ifndef PARSEQVM_ACCOUNTING_PICTURE_FLAG_H
-#define PARSEQVM_ACCOUNTING_PICTURE_FLAG_H
+#ifndef PARSEQVM_FRAMEMAP_PICTURE_FLAG_H
+#define PARSEQVM_FRAMEMAP_PICTURE_FLAG_H
 
 #include <cstdint>
 

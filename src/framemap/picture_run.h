@@ -1,11 +1,11 @@
 // A run of up to four consecutive pictures, as the entry walk hands them to
 // a procedure: their number and their classes (see picture_class).
-#ifndef PARSEQVM_ACCOUNTING_PICTURE_RUN_H
-#define PARSEQVM_ACCOUNTING_PICTURE_RUN_H
+#ifndef PARSEQVM_FRAMEMAP_PICTURE_RUN_H
+#define PARSEQVM_FRAMEMAP_PICTURE_RUN_H
 
 #include <cstdint>
 
-#include "accounting/picture_flag.h"
+#include "framemap/picture_flag.h"
 
 namespace parseqvm {
 
