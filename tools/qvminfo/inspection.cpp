@@ -37,7 +37,8 @@ FileHeader read_file_header(const std::string& file) {
   if (!source.open(file.c_str())) return result;
   result.opened = true;
   constexpr std::size_t kCapacity = 4096;
-  std::vector<unsigned char> buffer(kCapacity + 1);
+  std::vector<unsigned char> buffer(
+      parseqvm::InputStream::buffer_bytes(kCapacity));
   parseqvm::InputStream in(source, buffer.data(), kCapacity);
   result.status = parseqvm::read_header(in, result.header);
   return result;
