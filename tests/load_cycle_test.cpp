@@ -24,6 +24,22 @@
 namespace parseqvm_tests {
 namespace {
 
+// A sanitizer's runtime maps shadow memory for each load and keeps freed
+// blocks in quarantine, so under a sanitizer only the unloading and the
+// descriptors say something about the library (and the leak checker at exit
+// reports any block it left behind).
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kFootprintIsTheLibrarys = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool kFootprintIsTheLibrarys = false;
+#else
+constexpr bool kFootprintIsTheLibrarys = true;
+#endif
+#else
+constexpr bool kFootprintIsTheLibrarys = true;
+#endif
+
 constexpr int kCycles = 5000;
 constexpr int kFirstCompared = 100;
 constexpr std::int64_t kMostGrowth = 1024 * 1024;
@@ -93,10 +109,12 @@ TEST(LoadCycles, ThousandsOfOpenCallCloseCyclesLeaveNothingBehind) {
       static_cast<long long>(last.address_space - first.address_space),
       static_cast<long long>(last.mappings - first.mappings),
       static_cast<long long>(last.descriptors - first.descriptors));
-  EXPECT_LT(last.heap_in_use - first.heap_in_use, kMostGrowth);
-  EXPECT_LT(last.address_space - first.address_space, kMostGrowth);
-  EXPECT_EQ(last.mappings, first.mappings);
   EXPECT_EQ(last.descriptors, first.descriptors);
+  if (kFootprintIsTheLibrarys) {
+    EXPECT_LT(last.heap_in_use - first.heap_in_use, kMostGrowth);
+    EXPECT_LT(last.address_space - first.address_space, kMostGrowth);
+    EXPECT_EQ(last.mappings, first.mappings);
+  }
 }
 
 }  // namespace
