@@ -1,4 +1,5 @@
-// The two bits of a picture flag that frame accounting works with.
+// The two bits of a picture flag that frame accounting works with, and how
+// the walk packs them for a run of pictures.
 #ifndef PARSEQVM_FRAMEMAP_PICTURE_FLAG_H
 #define PARSEQVM_FRAMEMAP_PICTURE_FLAG_H
 
@@ -16,14 +17,55 @@ constexpr bool top_field_first(std::uint32_t flag_value) {
   return (flag_value >> 1) != 0;
 }
 
-// The two together, all that accounting needs of a flag: repeat_first_field
-// in bit 0, top_field_first in bit 1.
+// A picture's class: the two facts of its flag that accounting needs, in two
+// bits. The classes of consecutive pictures are packed side by side, picture
+// i's in bits 2i (repeat_first_field) and 2i + 1 (top_field_first). This is
+// the one statement of that layout; the scanners that build packed classes
+// and the run tables that are indexed by them both rely on it.
+struct PictureClass {
+  static constexpr std::uint32_t kRepeatFirstField = 1u << 0;
+  static constexpr std::uint32_t kTopFieldFirst = 1u << 1;
+  static constexpr std::uint32_t kBits = 2;
+  static constexpr std::uint32_t kMask = (1u << kBits) - 1;
+
+  static constexpr std::uint32_t of(std::uint32_t flag_value) {
+    return (repeat_first_field(flag_value) ? kRepeatFirstField : 0u) |
+           (top_field_first(flag_value) ? kTopFieldFirst : 0u);
+  }
+  static constexpr bool repeats_first_field(std::uint32_t picture_class) {
+    return (picture_class & kRepeatFirstField) != 0;
+  }
+  static constexpr bool top_first(std::uint32_t picture_class) {
+    return (picture_class & kTopFieldFirst) != 0;
+  }
+
+  // Where picture i's class sits among packed classes.
+  static constexpr std::uint32_t shift_of(std::uint32_t i) { return kBits * i; }
+  static constexpr std::uint32_t at(std::uint32_t classes, std::uint32_t i) {
+    return (classes >> shift_of(i)) & kMask;
+  }
+  static constexpr std::uint32_t placed(std::uint32_t picture_class,
+                                        std::uint32_t i) {
+    return picture_class << shift_of(i);
+  }
+  // `class_bits` at each of the first `pictures` positions: a mask that
+  // keeps those bits of every picture's class.
+  static constexpr std::uint32_t in_each(std::uint32_t class_bits,
+                                         std::uint32_t pictures) {
+    std::uint32_t mask = 0;
+    for (std::uint32_t i = 0; i < pictures; ++i) mask |= placed(class_bits, i);
+    return mask;
+  }
+};
+static_assert(PictureClass::kMask == (PictureClass::kRepeatFirstField |
+                                      PictureClass::kTopFieldFirst),
+              "a class is its two flag bits and nothing else");
+
 constexpr std::uint32_t picture_class(std::uint32_t flag_value) {
-  return (repeat_first_field(flag_value) ? 1u : 0u) |
-         (top_field_first(flag_value) ? 2u : 0u);
+  return PictureClass::of(flag_value);
 }
 constexpr bool class_top_field_first(std::uint32_t picture_class) {
-  return (picture_class & 2u) != 0;
+  return PictureClass::top_first(picture_class);
 }
 
 }  // namespace parseqvm
