@@ -55,24 +55,27 @@ constexpr Step count_picture(State state, std::uint32_t k,
 }
 
 // The counting rules as the run tables step them (see RunProcedure). The
-// states that a call reaches are numbered: the balances -2 to 2 before the
-// first correction as 0 to 4, and -4 to 4 after it as 5 to 13.
+// states that a call reaches are its balances strictly within the limit,
+// numbered in order: -2 to 2 before the first correction as 0 to 4, then
+// -4 to 4 after it as 5 to 13.
 struct Rules {
   using State = counting::State;
+  static constexpr std::int32_t kFirstBalances = 2 * kFirstLimit - 1;
+  static constexpr std::int32_t kLaterBalances = 2 * kLaterLimit - 1;
   static constexpr std::uint32_t kStates =
-      2 * kFirstLimit - 1 + 2 * kLaterLimit - 1;
+      static_cast<std::uint32_t>(kFirstBalances + kLaterBalances);
   static constexpr std::uint32_t kClassBits = PictureClass::kRepeatFirstField;
 
   static constexpr std::uint32_t number_of(State state) {
-    return state.correction_made
-               ? static_cast<std::uint32_t>(2 * kFirstLimit - 1 + kLaterLimit -
-                                            1 + state.balance)
-               : static_cast<std::uint32_t>(kFirstLimit - 1 + state.balance);
+    const std::int32_t number =
+        state.correction_made ? kFirstBalances + state.balance + kLaterLimit - 1
+                              : state.balance + kFirstLimit - 1;
+    return static_cast<std::uint32_t>(number);
   }
   static constexpr State numbered(std::uint32_t number) {
     const std::int32_t n = static_cast<std::int32_t>(number);
-    if (n < 2 * kFirstLimit - 1) return {n - (kFirstLimit - 1), false};
-    return {n - (2 * kFirstLimit - 1) - (kLaterLimit - 1), true};
+    if (n < kFirstBalances) return {n - (kFirstLimit - 1), false};
+    return {n - kFirstBalances - (kLaterLimit - 1), true};
   }
   static constexpr Step step(State state, std::uint32_t k,
                              std::uint32_t picture_class) {
