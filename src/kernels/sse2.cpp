@@ -67,10 +67,10 @@ PARSEQVM_SSE2_ENTRY PictureBits picture_bits(BlockMask odd,
   const auto top_field_first =
       static_cast<std::uint32_t>(bits::gather(two_or_more, flags));
   return {bits::count_ones(flags),
-          bits::spread_to_even_bits(repeat_first_field)
-                  << PictureClasses::kRepeatFirstFieldBit |
-              bits::spread_to_even_bits(top_field_first)
-                  << PictureClasses::kTopFieldFirstBit};
+          bits::spread_to_even_bits(repeat_first_field) *
+                  PictureClass::kRepeatFirstField |
+              bits::spread_to_even_bits(top_field_first) *
+                  PictureClass::kTopFieldFirst};
 }
 
 PARSEQVM_SSE2_ENTRY __attribute__((flatten)) void scan(
