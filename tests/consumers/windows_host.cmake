@@ -1,0 +1,24 @@
+cmake_minimum_required(VERSION 3.25)
+# Compiles a C host for Windows with the cross compiler's C front end, every
+# warning an error: the README's LoadLibraryA example (the C block after
+# "A Windows host that loads the DLL at run time") or the run-time linking
+# host of the bindings.
+# Usage: cmake -DCOMPILER=...-g++ -DHOST=readme_example|run_time_host
+#              -DSOURCE_DIR=repo -DBINARY=dir -P windows_host.cmake
+if(HOST STREQUAL "readme_example")
+  file(READ ${SOURCE_DIR}/README.md readme)
+  string(FIND "${readme}" "A Windows host that loads the DLL at run time" start)
+  if(start EQUAL -1)
+    message(FATAL_ERROR "README.md has no run-time loading example")
+  endif()
+  string(SUBSTRING "${readme}" ${start} -1 rest)
+  string(REGEX MATCH "```c\n([^`]*)```" block "${rest}")
+  set(source ${BINARY}/readme_example.c)
+  file(WRITE ${source} "${CMAKE_MATCH_1}")
+else()
+  set(source ${SOURCE_DIR}/bindings/c/run_time_host.c)
+endif()
+execute_process(COMMAND ${COMPILER} -x c -std=c99 -Wall -Wextra -Wpedantic -Werror
+                        -I${SOURCE_DIR}/include -I${SOURCE_DIR}/bindings/c
+                        ${source} -o ${BINARY}/${HOST}.exe -static
+                COMMAND_ERROR_IS_FATAL ANY)
