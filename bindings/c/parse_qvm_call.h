@@ -17,7 +17,9 @@ typedef struct ParseQVMResult {
   uint32_t frame_count; /* unsigned: may pass 2^31 */
   int32_t frame_rate;   /* as the file writes it, no unit */
   int32_t mark_count;
-  int32_t *marks; /* id_first, id_second, start_frame per mark; free() it */
+  /* id_first, id_second (signed) and start_frame (a frame number, read as
+   * unsigned like the frame count) per mark; free() it. */
+  int32_t *marks;
 } ParseQVMResult;
 
 /* The most marks a file of `size` bytes can hold: each needs a group header

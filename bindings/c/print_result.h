@@ -13,8 +13,9 @@ static void print_result(const ParseQVMResult *result) {
          (unsigned long)result->frame_count, (long)result->frame_rate,
          (long)result->mark_count);
   for (i = 0; i < result->mark_count; ++i) {
-    printf("%s %ld %ld %ld", i == 0 ? "" : ";", (long)result->marks[3 * i],
-           (long)result->marks[3 * i + 1], (long)result->marks[3 * i + 2]);
+    printf("%s %ld %ld %lu", i == 0 ? "" : ";", (long)result->marks[3 * i],
+           (long)result->marks[3 * i + 1],
+           (unsigned long)(uint32_t)result->marks[3 * i + 2]);
   }
   printf("\n");
 }

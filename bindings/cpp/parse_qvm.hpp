@@ -18,7 +18,7 @@ namespace parse_qvm {
 struct Mark {
   std::int32_t id_first;
   std::int32_t id_second;
-  std::int32_t start_frame;
+  std::uint32_t start_frame;  // a frame number: unsigned like the frame count
 };
 
 struct Result {
@@ -58,8 +58,8 @@ inline std::optional<Result> parse(const char* path,
     if (written) {
       Result result{static_cast<std::uint32_t>(out[0]), out[1], {}};
       for (std::size_t n = 0; n < static_cast<std::size_t>(count); ++n) {
-        result.marks.push_back(
-            {out[2 + 3 * n], out[3 + 3 * n], out[4 + 3 * n]});
+        result.marks.push_back({out[2 + 3 * n], out[3 + 3 * n],
+                                static_cast<std::uint32_t>(out[4 + 3 * n])});
       }
       return result;
     }

@@ -26,7 +26,7 @@ namespace ParseQVMLibrary
     {
         public int IdFirst;
         public int IdSecond;
-        public int StartFrame;
+        public uint StartFrame;  // a frame number: unsigned like the frame count
     }
 
     public sealed class Result
@@ -81,7 +81,7 @@ namespace ParseQVMLibrary
                         {
                             IdFirst = output[2 + 3 * n],
                             IdSecond = output[3 + 3 * n],
-                            StartFrame = output[4 + 3 * n]
+                            StartFrame = unchecked((uint)output[4 + 3 * n])
                         };
                     }
                     return result;

@@ -18,7 +18,8 @@ const
 
 type
   TParseQVMMark = record
-    IdFirst, IdSecond, StartFrame: Integer;
+    IdFirst, IdSecond: Integer;
+    StartFrame: Cardinal; { a frame number: unsigned like the frame count }
   end;
 
   TParseQVMResult = record
@@ -109,7 +110,7 @@ begin
       begin
         Result_.Marks[I].IdFirst := Output[2 + 3 * I];
         Result_.Marks[I].IdSecond := Output[3 + 3 * I];
-        Result_.Marks[I].StartFrame := Output[4 + 3 * I];
+        Result_.Marks[I].StartFrame := Cardinal(Output[4 + 3 * I]);
       end;
       Result := True;
       Exit;

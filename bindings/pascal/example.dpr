@@ -26,7 +26,7 @@ begin
     for N := 0 to High(Parsed.Marks) do
     begin
       if N > 0 then Line := Line + ';';
-      Line := Line + Format(' %d %d %d', [Parsed.Marks[N].IdFirst,
+      Line := Line + Format(' %d %d %u', [Parsed.Marks[N].IdFirst,
         Parsed.Marks[N].IdSecond, Parsed.Marks[N].StartFrame]);
     end;
     WriteLn(Line);

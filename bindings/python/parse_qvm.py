@@ -32,9 +32,9 @@ OUT_LEN_LIMIT = 2**31 - 1
 
 
 class Mark(NamedTuple):
-    id_first: int
+    id_first: int     # signed, as the file writes it
     id_second: int
-    start_frame: int
+    start_frame: int  # a frame number: unsigned like the frame count
 
 
 class Result(NamedTuple):
@@ -115,7 +115,8 @@ class Library:
                 header_read = header_read or out[1] != FILL_SECOND
             if written:
                 return Result(frame_count=out[0] & 0xFFFFFFFF, frame_rate=out[1],
-                              marks=[Mark(*out[2 + 3 * n:5 + 3 * n]) for n in range(count)])
+                              marks=[Mark(out[2 + 3 * n], out[3 + 3 * n], out[4 + 3 * n] & 0xFFFFFFFF)
+                                     for n in range(count)])
             # More room helps only a file whose header was read and that may
             # hold more marks than there was room for.
             if not header_read or marks >= limit or out_len >= OUT_LEN_LIMIT - 2:

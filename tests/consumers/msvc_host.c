@@ -60,7 +60,7 @@ void start(void) {
     put_text(" ");
     put_signed(out[3 + 3 * n]);
     put_text(" ");
-    put_signed(out[4 + 3 * n]);
+    put_number((unsigned long)(uint32_t)out[4 + 3 * n]);
   }
   put_text("\n");
   WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), line, line_length, &written, 0);
