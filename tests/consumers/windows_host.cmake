@@ -1,10 +1,11 @@
 cmake_minimum_required(VERSION 3.25)
 # Compiles a C host for Windows with the cross compiler's C front end, every
 # warning an error: the README's LoadLibraryA example (the C block after
-# "A Windows host that loads the DLL at run time") or the run-time linking
-# host of the bindings.
-# Usage: cmake -DCOMPILER=...-g++ -DHOST=readme_example|run_time_host
-#              -DSOURCE_DIR=repo -DBINARY=dir -P windows_host.cmake
+# "A Windows host that loads the DLL at run time"), or the run-time or the
+# load-time linking host of the bindings (the latter linked with the
+# import library in LIBRARY_DIR).
+# Usage: cmake -DCOMPILER=...-g++ -DHOST=readme_example|run_time_host|load_time_host
+#              -DSOURCE_DIR=repo -DBINARY=dir -DLIBRARY_DIR=dir -P windows_host.cmake
 if(HOST STREQUAL "readme_example")
   file(READ ${SOURCE_DIR}/README.md readme)
   string(FIND "${readme}" "A Windows host that loads the DLL at run time" start)
@@ -16,9 +17,14 @@ if(HOST STREQUAL "readme_example")
   set(source ${BINARY}/readme_example.c)
   file(WRITE ${source} "${CMAKE_MATCH_1}")
 else()
-  set(source ${SOURCE_DIR}/bindings/c/run_time_host.c)
+  set(source ${SOURCE_DIR}/bindings/c/${HOST}.c)
+endif()
+set(link)
+if(HOST STREQUAL "load_time_host")
+  # -static would pass over the import library: -Bdynamic for it alone.
+  set(link -L${LIBRARY_DIR} -Wl,-Bdynamic -l_ParseQVM -Wl,-Bstatic)
 endif()
 execute_process(COMMAND ${COMPILER} -x c -std=c99 -Wall -Wextra -Wpedantic -Werror
                         -I${SOURCE_DIR}/include -I${SOURCE_DIR}/bindings/c
-                        ${source} -o ${BINARY}/${HOST}.exe -static
+                        ${source} ${link} -o ${BINARY}/${HOST}.exe -static
                 COMMAND_ERROR_IS_FATAL ANY)
