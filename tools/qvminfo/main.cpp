@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
     return kUsageError;
   }
   if (version) {
-    std::cout << "qvminfo 1.0.0\n";
+    std::cout << "qvminfo " PARSEQVM_VERSION_TEXT "\n";
     return kAllAccepted;
   }
 
