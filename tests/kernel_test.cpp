@@ -112,8 +112,8 @@ INSTANTIATE_TEST_SUITE_P(Built, KernelSetTest,
                          });
 
 // The plain pictures from `from` on, entry by entry as the reading rules
-// read them: whitespace, then a number of one digit that is a picture flag
-// (not 7, not 9) and that the next byte does not continue, then an optional
+// read them: whitespace, then a number of up to eight digits, zeros but for
+// the last, whose value is a picture flag (not 7, not 9), then an optional
 // x; all within the first `decided` bytes, except that the x may be the
 // byte just after them.
 struct RulePictures {
@@ -129,13 +129,22 @@ RulePictures plain_pictures_by_the_rules(const unsigned char* bytes,
   for (;;) {
     while (i < decided && is_space(bytes[i])) ++i;
     run.end = i;
-    if (i >= decided || !is_digit(bytes[i]) || is_digit(bytes[i + 1])) break;
-    const auto flag = static_cast<std::uint32_t>(bytes[i] - '0');
-    if (!is_picture_flag_value(flag)) break;
+    // A number of up to eight digits, all but the last of them zeros, that
+    // ends within the decided bytes.
+    std::uint32_t digits = 0;
+    while (i + digits < kBlockBytes && is_digit(bytes[i + digits])) ++digits;
+    if (digits == 0 || digits > 8 || i + digits > decided) break;
+    bool zeros_then_digit = true;
+    for (std::uint32_t k = 0; k + 1 < digits; ++k) {
+      zeros_then_digit = zeros_then_digit && bytes[i + k] == '0';
+    }
+    const auto flag = static_cast<std::uint32_t>(bytes[i + digits - 1] - '0');
+    if (!zeros_then_digit || !is_picture_flag_value(flag)) break;
     run.classes |= std::uint64_t{picture_class(flag)}
                    << (PictureClass::kBits * run.count);
     ++run.count;
-    run.end = ++i;
+    i += digits;
+    run.end = i;
     if (bytes[i] == kFlagSuffix) run.end = ++i;
     if (i > decided) break;
   }
@@ -144,8 +153,8 @@ RulePictures plain_pictures_by_the_rules(const unsigned char* bytes,
 
 TEST(BlockSteps, TakeThePlainPicturesThatTheRulesRead) {
   std::mt19937 random(13);
-  static const char kAlphabet[] = "\n\n\n\n 0123456789xx\r\t";
-  for (int round = 0; round < 200000; ++round) {
+  static const char kAlphabet[] = "\n\n\n\n 00000123456789xx\r\t";
+  for (int round = 0; round < 400000; ++round) {
     Block block;
     for (unsigned char& b : block.bytes) {
       b = static_cast<unsigned char>(
@@ -167,9 +176,13 @@ TEST(BlockSteps, TakeThePlainPicturesThatTheRulesRead) {
         find_plain_pictures(view_of(classes, decided), from);
     const PictureBits pictures = kFallbackKernels.picture_bits(
         classes.odd, classes.two_or_more, actual.flags);
-    ASSERT_EQ(pictures.count, expected.count) << round;
-    ASSERT_EQ(actual.end, expected.end) << round;
-    ASSERT_EQ(pictures.classes, expected.classes) << round;
+    const std::string trace =
+        std::string(reinterpret_cast<const char*>(block.bytes), kBlockBytes) +
+        " from " + std::to_string(from) + ", " + std::to_string(decided) +
+        " decided";
+    ASSERT_EQ(pictures.count, expected.count) << trace;
+    ASSERT_EQ(actual.end, expected.end) << trace;
+    ASSERT_EQ(pictures.classes, expected.classes) << trace;
   }
 }
 

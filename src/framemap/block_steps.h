@@ -3,11 +3,12 @@
 // shapes cover nearly every byte of a real file:
 //
 // - A run of plain picture entries: a flag of one digit other than 7 and
-//   9, with no digit on either side, after whitespace or after the x of
-//   the entry before it, and optionally followed directly by an x. For
-//   these the reading rules give exactly this: the whitespace is what each
-//   number skips first, the flag is a number whose value is its digit, and
-//   the x is the one the walk skips after a flag.
+//   9, after up to seven zeros and with no other digit on either side,
+//   after whitespace or after the x of the entry before it, and optionally
+//   followed directly by an x. For these the reading rules give exactly
+//   this: the whitespace is what each number skips first, the flag is a
+//   number whose value is its last digit, and the x is the one the walk
+//   skips after a flag.
 // - A group header of the common shape: the entry value 7 alone and then
 //   six tokens separated by whitespace, which the rules read as the group
 //   number (decimal digits), the position (hexadecimal digits, after an
@@ -37,21 +38,49 @@ namespace parseqvm {
 
 // What the steps read off a block's classes once, for every step in it.
 struct BlockView {
-  BlockMask flags = 0;     // the digits of plain picture flags
+  BlockMask flags = 0;     // the last digits of plain picture flags
   BlockMask suffixes = 0;  // an x directly after such a flag
   BlockMask plain = 0;     // the decided bytes of plain picture entries
   BlockMask token_starts = 0;
   BlockMask token_ends = 0;
 };
 
+// The digits of runs that are no plain picture flag, as far as a run's
+// first digit: runs with a digit other than 0 before their last, with a
+// last digit of 7 or 9, of more than eight digits, or that go on past the
+// decided bytes. A mark is carried down
+// its run by doubling steps: `joined[k]` holds the digits that have k more
+// digits after them, so a mark moves k places down only within its run.
+// Eight digits at most need no more than three steps; a longer run is
+// marked at its first digit directly.
+constexpr BlockMask digits_of_other_numbers(const BlockClasses& block,
+                                            std::uint32_t decided) {
+  const BlockMask digit = block.digit;
+  const BlockMask zero = digit & ~block.odd & ~block.two_or_more;
+  const BlockMask joined1 = digit & digit >> 1;
+  const BlockMask joined2 = joined1 & joined1 >> 1;
+  const BlockMask joined4 = joined2 & joined2 >> 2;
+  const BlockMask joined8 = joined4 & joined4 >> 4;
+  const BlockMask last = digit & ~(digit >> 1);
+  BlockMask marked = (joined1 & ~zero) | (last & block.not_flag_digit) |
+                     joined8 | (digit & ~bits::lowest(decided));
+  marked |= marked >> 1 & joined1;
+  marked |= marked >> 2 & joined2;
+  marked |= marked >> 4 & joined4;
+  return marked;
+}
+
 constexpr BlockView view_of(const BlockClasses& block, std::uint32_t decided) {
   BlockView view;
-  const BlockMask single_digits =
-      block.digit & ~(block.digit << 1) & ~(block.digit >> 1);
-  view.flags = single_digits & ~block.not_flag_digit;
+  const BlockMask last_digits = block.digit & ~(block.digit >> 1);
+  // A flag of one digit is the common case, and needs no run at all.
+  const BlockMask other_numbers = (block.digit & block.digit >> 1) == 0
+                                      ? last_digits & block.not_flag_digit
+                                      : digits_of_other_numbers(block, decided);
+  view.flags = last_digits & ~other_numbers;
   view.suffixes = block.suffix & view.flags << 1;
-  view.plain =
-      (block.space | view.flags | view.suffixes) & bits::lowest(decided);
+  view.plain = (block.space | (block.digit & ~other_numbers) | view.suffixes) &
+               bits::lowest(decided);
   const BlockMask word = ~block.space;
   view.token_starts = word & ~(word << 1);
   view.token_ends = word & ~(word >> 1);
@@ -79,6 +108,7 @@ constexpr PlainPictures find_plain_pictures(const BlockView& view,
 
 struct GroupHeaderTokens {
   bool found = false;
+  bool cut = false;       // not found: the decided bytes end before the header
   std::uint32_t end = 0;  // the block's byte after the header
   std::uint32_t first_flag = 0;
   // Where the identifiers stand in the block: id_first's first byte to
@@ -163,27 +193,31 @@ inline GroupHeaderTokens read_group_header(const BlockClasses& classes,
     next_start &= next_start - 1;
     next_end &= next_end - 1;
   }
-  if (last[kFirstFlag] >= decided || last[kEntryValue] != from ||
-      block[from] != '0' + kGroupHeaderValue) {
+  if (last[kEntryValue] != from || block[from] != '0' + kGroupHeaderValue) {
+    return header;
+  }
+  if (last[kFirstFlag] >= decided) {
+    header.cut = true;
     return header;
   }
 
-  const BlockMask hex = classes.digit | classes.hex_letter;
-  const bool prefixed = block[first[kPosition]] == '0' &&
-                        (block[first[kPosition] + 1] | 0x20) == 'x';
-  const unsigned position_first = first[kPosition] + (prefixed ? 2 : 0);
+  // Between the 7 and the flag's end only digits and whitespace may stand,
+  // but for the position's hexadecimal letters, the x of its 0x prefix and
+  // the x after the flag.
+  const unsigned position = first[kPosition];
+  const bool prefixed =
+      block[position] == '0' && (block[position + 1] | 0x20) == 'x';
   const unsigned suffixed = block[last[kFirstFlag]] == kFlagSuffix ? 1 : 0;
   const unsigned flag_last = last[kFirstFlag] - suffixed;
-  if (position_first > last[kPosition] || flag_last < first[kFirstFlag]) {
-    return header;
-  }
-  const BlockMask decimal_bytes =
-      span(first[kGroupNumber], last[kGroupNumber]) |
-      span(first[kIdFirst], last[kIdSecond]) |
-      span(first[kFirstFlag], flag_last);
-  const BlockMask decimal_or_space = classes.digit | classes.space;
-  if ((decimal_bytes & ~decimal_or_space) != 0 ||
-      (span(position_first, last[kPosition]) & ~hex) != 0) {
+  const BlockMask others =
+      span(from + 1, last[kFirstFlag]) & ~(classes.digit | classes.space);
+  const BlockMask allowed =
+      (span(position, last[kPosition]) & classes.hex_letter) |
+      BlockMask{prefixed} << (position + 1) |
+      BlockMask{suffixed} << last[kFirstFlag];
+  if ((others & ~allowed) != 0 ||
+      position + (prefixed ? 2 : 0) > last[kPosition] ||
+      flag_last < first[kFirstFlag]) {
     return header;
   }
 
@@ -196,6 +230,35 @@ inline GroupHeaderTokens read_group_header(const BlockClasses& classes,
   header.id_first_length = last[kIdFirst] - first[kIdFirst] + 1;
   header.id_second_at = first[kIdSecond];
   return header;
+}
+
+// A number of one or more decimal digits, without a sign, as the block's
+// byte `from` (below `decided`) starts it: its value modulo 2^32 and the
+// byte after it.
+struct NumberToken {
+  bool found = false;
+  bool cut = false;  // not found: the decided bytes end within the number
+  std::uint32_t end = 0;
+  std::uint32_t value = 0;
+};
+inline NumberToken read_number_token(const BlockClasses& classes,
+                                     const unsigned char* block,
+                                     std::uint32_t from,
+                                     std::uint32_t decided) {
+  NumberToken number;
+  if ((classes.digit >> from & 1u) == 0) return number;
+  constexpr BlockMask kBeyond = BlockMask{1} << (kBlockBytes - 1);
+  const std::uint32_t length =
+      bits::trailing_zeros(~(classes.digit >> from) | kBeyond);
+  // The byte after the number is a decided one, so it is known to end it.
+  if (from + length >= decided) {
+    number.cut = true;
+    return number;
+  }
+  number.found = true;
+  number.end = from + length;
+  number.value = header_tokens::decimal_value(block + from, length);
+  return number;
 }
 
 // The identifier pair of a header that read_group_header found.

@@ -112,32 +112,46 @@ inline void scan_entries(const unsigned char* const start,
       }
       at = plain.end;
       if (at >= decided) break;
-      // A stop within the decided bytes: a group header, which a block
-      // from its 7 takes if this one cut it off, or an entry for the walk.
-      stopped = true;
-      if (block[at] != '0' + kGroupHeaderValue) break;
-      const GroupHeaderTokens header =
-          read_group_header(classes, view, block, at, decided);
-      if (!header.found) {
-        stopped = at == 0;
+      // A stop within the decided bytes, at an entry that is no plain
+      // picture: a group header, or a flag of several digits (such as 02).
+      // One that the decided bytes cut off is for a block from its start;
+      // anything else is for the walk.
+      std::uint32_t next = 0;
+      bool cut = false;
+      if (events.pictures == most_pictures) {
+        events.full = limited_by_record;
+      } else if (block[at] == '0' + kGroupHeaderValue) {
+        const GroupHeaderTokens header =
+            read_group_header(classes, view, block, at, decided);
+        cut = header.cut;
+        if (header.found && events.headers < EntryEvents::kMostHeaders) {
+          const IdSpelling ids = IdSpelling::of(header, block);
+          if (!ids.same_as(last_ids)) {
+            const HeaderIds pair = ids_of(header, block);
+            events.header_list[events.headers++] = {
+                events.pictures, pair.id_first, pair.id_second};
+          }
+          last_ids = ids;
+          events.add_pictures({1, picture_class(header.first_flag)});
+          next = header.end;
+        } else if (header.found) {
+          events.full = true;
+        }
+      } else {
+        const NumberToken number =
+            read_number_token(classes, block, at, decided);
+        cut = number.cut;
+        if (number.found && is_picture_flag_value(number.value)) {
+          next = number.end;
+          if (block[next] == kFlagSuffix) ++next;
+          events.add_pictures({1, picture_class(number.value)});
+        }
+      }
+      if (next == 0) {
+        stopped = !cut || at == 0;
         break;
       }
-      if (events.pictures == most_pictures ||
-          events.headers == EntryEvents::kMostHeaders) {
-        events.full =
-            limited_by_record || events.headers == EntryEvents::kMostHeaders;
-        break;
-      }
-      const IdSpelling ids = IdSpelling::of(header, block);
-      if (!ids.same_as(last_ids)) {
-        const HeaderIds pair = ids_of(header, block);
-        events.header_list[events.headers++] = {events.pictures, pair.id_first,
-                                                pair.id_second};
-      }
-      last_ids = ids;
-      events.add_pictures({1, picture_class(header.first_flag)});
-      stopped = false;
-      at = header.end;
+      at = next;
       if (at >= decided) break;
     }
     block += at;

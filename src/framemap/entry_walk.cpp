@@ -111,32 +111,6 @@ struct Walk {
   }
 };
 
-// The bytes from p on whose next byte is in the chunk, as many as a block
-// counts: a number among them is known to end there.
-inline std::uint32_t decided_bytes(const unsigned char* p,
-                                   const unsigned char* end) {
-  constexpr std::ptrdiff_t kMostDecided = kBlockBytes - 1;
-  const std::ptrdiff_t known = end - p - 1;
-  return static_cast<std::uint32_t>(known < kMostDecided ? known
-                                                         : kMostDecided);
-}
-
-// The decimal digits at p, at least one, as a number modulo 2^32: the byte
-// after them, or null when there is no digit or they reach the chunk's
-// end, where the number might go on.
-inline const unsigned char* take_decimal(const unsigned char* p,
-                                         const unsigned char* end,
-                                         std::uint32_t& value) {
-  if (!is_digit(*p)) return nullptr;
-  std::uint32_t number = 0;
-  do {
-    number = accumulate_decimal(number, *p++);
-  } while (is_digit(*p));
-  if (p == end) return nullptr;
-  value = number;
-  return p;
-}
-
 // Accounts for what a scan recorded, in order: the pictures, and at each
 // group header its mark, before the group's first picture. False when a
 // mark fails the call.
@@ -153,36 +127,24 @@ bool account_for(const EntryEvents& events, Walk<Accounting>& walk) {
   return true;
 }
 
-// The fast steps: the kernels' scan of the chunk and the plain flags of
-// several digits (such as 02) that it leaves. Stops, with the reader at the
-// next entry, at the first entry they do not take or near the chunk's end.
-// False when the call must fail.
+// The fast path: the kernels' scan of the current chunk, and the accounting
+// for what it recorded, for as long as the scan takes entries. Stops, with
+// the reader at the next entry, at the first entry the scan does not take
+// or near the chunk's end. False when the call must fail.
 template <typename Accounting>
 bool take_chunk_entries(InputStream& in, const KernelSet& kernels,
                         EntryEvents& events, Walk<Accounting>& walk) {
   const InputStream::Chunk chunk = in.chunk();
   const unsigned char* p = chunk.next;
-  const unsigned char* const end = chunk.end;
-  bool failed = false;
-  while (end - p >= 2) {
-    kernels.scan(p, end, walk.limits.pictures - walk.picture_count, events);
-    if (!account_for(events, walk)) {
-      failed = true;
-      break;
-    }
+  bool accounted = true;
+  do {
+    kernels.scan(p, chunk.end, walk.limits.pictures - walk.picture_count,
+                 events);
+    accounted = account_for(events, walk);
     p += events.consumed;
-    if (events.full) continue;
-    std::uint32_t flag = 0;
-    const unsigned char* q = take_decimal(p, end, flag);
-    if (q == nullptr || !is_picture_flag_value(flag) || !walk.room_for(1)) {
-      break;
-    }
-    if (*q == kFlagSuffix) ++q;
-    walk.add_picture(flag);
-    p = q;
-  }
+  } while (accounted && events.full);
   in.consume_to(p);
-  return !failed;
+  return accounted;
 }
 
 enum class EntryEnd { kNext, kListEnd, kFailed };
