@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "frame_map_generator.h"
+#include "testing/frame_map_generator.h"
 
 int main(int argc, char** argv) {
   if (argc < 3 || argc > 5) {

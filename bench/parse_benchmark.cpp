@@ -27,7 +27,7 @@
 #include <string>
 #include <vector>
 
-#include "frame_map_generator.h"
+#include "testing/frame_map_generator.h"
 #include "naive_reader.h"
 #include "parse_qvm.h"
 
