@@ -353,28 +353,36 @@ class Report {
          const std::map<std::pair<std::size_t, std::size_t>, Measure>& measures)
       : builds_(builds), files_(files), measures_(measures) {}
 
-  const Measure* find(std::size_t build, Shape shape, std::uint64_t pictures,
-                      int operation) const {
+  // A build's time per byte on the realistic file of the same size and
+  // operation as `file`; 0 when it was not measured.
+  double realistic_per_byte(std::size_t build, const BenchFile& file) const {
     for (std::size_t f = 0; f < files_.size(); ++f) {
-      const BenchFile& file = files_[f];
-      if (file.shape == shape && file.pictures == pictures &&
-          file.operation == operation) {
-        const auto found = measures_.find({build, f});
-        return found == measures_.end() ? nullptr : &found->second;
+      const BenchFile& realistic = files_[f];
+      if (realistic.shape != Shape::realistic ||
+          realistic.pictures != file.pictures ||
+          realistic.operation != file.operation) {
+        continue;
       }
+      const auto found = measures_.find({build, f});
+      if (found == measures_.end()) return 0;
+      return found->second.seconds / static_cast<double>(realistic.bytes);
     }
-    return nullptr;
+    return 0;
   }
 
-  double seconds_per_byte(std::size_t build, Shape shape,
-                          std::uint64_t pictures, int operation) const {
+  // A build's time per picture on the realistic file of that size and
+  // operation; 0 when it was not measured.
+  double seconds_per_picture(std::size_t build, std::uint64_t pictures,
+                             int operation) const {
     for (std::size_t f = 0; f < files_.size(); ++f) {
       const BenchFile& file = files_[f];
-      if (file.shape == shape && file.pictures == pictures &&
-          file.operation == operation) {
-        const Measure* measure = find(build, shape, pictures, operation);
-        return measure ? measure->seconds / static_cast<double>(file.bytes) : 0;
+      if (file.shape != Shape::realistic || file.pictures != pictures ||
+          file.operation != operation) {
+        continue;
       }
+      const auto found = measures_.find({build, f});
+      if (found == measures_.end()) return 0;
+      return found->second.seconds / static_cast<double>(pictures);
     }
     return 0;
   }
@@ -391,8 +399,7 @@ class Report {
         if (found == measures_.end()) continue;
         const BenchFile& file = files_[f];
         const Measure& measure = found->second;
-        const double real = seconds_per_byte(b, Shape::realistic, file.pictures,
-                                             file.operation);
+        const double real = realistic_per_byte(b, file);
         const double per_byte =
             measure.seconds / static_cast<double>(file.bytes);
         char naive[16] = "-";
@@ -445,12 +452,6 @@ class Report {
     }
   }
 
-  double seconds_per_picture(std::size_t build, std::uint64_t pictures,
-                             int operation) const {
-    const Measure* measure = find(build, Shape::realistic, pictures, operation);
-    return measure ? measure->seconds / static_cast<double>(pictures) : 0;
-  }
-
   // New time over old time per row, for the builds of the same name.
   void print_ratios(const std::string& now, const std::string& before) const {
     std::printf("\ntime %s / time %s (below 1: faster now)\n", now.c_str(),
@@ -474,10 +475,8 @@ class Report {
         const auto theirs = measures_.find({old, f});
         if (mine == measures_.end() || theirs == measures_.end()) continue;
         const BenchFile& file = files_[f];
-        const double real_now = seconds_per_byte(b, Shape::realistic,
-                                                 file.pictures, file.operation);
-        const double real_before = seconds_per_byte(
-            old, Shape::realistic, file.pictures, file.operation);
+        const double real_now = realistic_per_byte(b, file);
+        const double real_before = realistic_per_byte(old, file);
         const double per_byte_now =
             mine->second.seconds / static_cast<double>(file.bytes);
         const double per_byte_before =
