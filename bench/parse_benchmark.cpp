@@ -510,6 +510,11 @@ int main(int argc, char** argv) {
     return 0;
   }
 
+  // This program, for the peak memory of a call in a fresh process; taken
+  // now, before a rebuild during a long run could replace the file.
+  std::error_code no_path;
+  const std::string self =
+      std::filesystem::read_symlink("/proc/self/exe", no_path).string();
   std::uint64_t pictures = 50000000;
   std::uint64_t shape_pictures = 10000000;
   std::uint64_t linear_from = 1000000;
@@ -686,8 +691,6 @@ int main(int argc, char** argv) {
   GeneratorOptions tiny_options;
   tiny_options.pictures = 10;
   const auto tiny = bench_file(data, tiny_options);
-  const std::string self =
-      std::filesystem::canonical("/proc/self/exe").string();
   for (Build& build : builds) {
     build.tiny_kib = tiny ? peak_memory_kib(build, self, *tiny) : -1;
     build.large_kib = peak_memory_kib(build, self, largest.path);
