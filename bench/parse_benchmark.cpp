@@ -47,7 +47,7 @@ const char kUsage[] =
                        files they are compared with (10M)
   --linear-from N      the small realistic files for linearity (1M)
   --shapes A,B,...     only these shapes (realistic is always measured)
-  --repetitions N      timed runs of each reader; the best counts (3)
+  --repetitions N      timed runs of each reader; the best counts (5)
   --quick              1M pictures everywhere, linearity from 100K, one
                        repetition: for trying it, not for figures
   --smoke              tiny files and one repetition: checks that it all works
@@ -248,32 +248,50 @@ long peak_memory_kib(const Build& build, const std::string& self,
   return line ? std::atol(line->c_str()) : -1;
 }
 
-// Measures a Windows build on one file in its bench host.
-Measure measure_in_wine(const Build& build, const BenchFile& file,
-                        int repetitions) {
-  Measure measure;
-  const auto line = command_line("wine " + quoted(build.host) + " " +
-                                 quoted(wine_path(build.library)) + " " +
-                                 std::to_string(repetitions) + " " +
-                                 quoted(wine_path(file.path)) + " 2>/dev/null");
-  int result = 0;
-  unsigned frame_count = 0;
-  int frame_rate = 0;
-  unsigned long long hash = 0;
-  unsigned long long bytes = 0;
-  if (!line || std::sscanf(line->c_str(), "%d %u %d %llx %lf %lf %llu", &result,
-                           &frame_count, &frame_rate, &hash, &measure.seconds,
-                           &measure.raw_seconds, &bytes) != 7) {
-    measure.same_results = false;
-    return measure;
+// The lines that a command prints, or fewer when it fails.
+std::vector<std::string> command_lines(const std::string& command) {
+  std::vector<std::string> lines;
+  std::FILE* child = popen(command.c_str(), "r");
+  if (child == nullptr) return lines;
+  char line[512];
+  while (std::fgets(line, sizeof line, child) != nullptr) lines.push_back(line);
+  pclose(child);
+  return lines;
+}
+
+// Measures the Windows builds `indices` of one bench host on one file, side
+// by side in one run of the host.
+void measure_in_wine(
+    const std::vector<Build>& builds, const std::vector<std::size_t>& indices,
+    const BenchFile& file, std::size_t f, int repetitions,
+    std::map<std::pair<std::size_t, std::size_t>, Measure>& measures) {
+  std::string command = "wine " + quoted(builds[indices[0]].host) + " " +
+                        std::to_string(repetitions) + " " +
+                        quoted(wine_path(file.path));
+  for (const std::size_t b : indices) {
+    command += ' ';
+    command += quoted(wine_path(builds[b].library));
   }
+  const std::vector<std::string> lines =
+      command_lines(command + " 2>/dev/null");
   const ParseResults& expected = file.expected;
-  measure.same_results =
-      bytes == file.bytes &&
-      result == static_cast<int>(expected.marks.size() / 3) &&
-      frame_count == expected.frame_count &&
-      frame_rate == expected.frame_rate && hash == hash_marks(expected.marks);
-  return measure;
+  for (std::size_t i = 0; i < indices.size(); ++i) {
+    Measure& measure = measures[{indices[i], f}];
+    int result = 0;
+    unsigned frame_count = 0;
+    int frame_rate = 0;
+    unsigned long long hash = 0;
+    unsigned long long bytes = 0;
+    measure.same_results =
+        i < lines.size() &&
+        std::sscanf(lines[i].c_str(), "%d %u %d %llx %lf %lf %llu", &result,
+                    &frame_count, &frame_rate, &hash, &measure.seconds,
+                    &measure.raw_seconds, &bytes) == 7 &&
+        bytes == file.bytes &&
+        result == static_cast<int>(expected.marks.size() / 3) &&
+        frame_count == expected.frame_count &&
+        frame_rate == expected.frame_rate && hash == hash_marks(expected.marks);
+  }
 }
 
 // A name for the generator's output under these options that changes
@@ -518,7 +536,7 @@ int main(int argc, char** argv) {
   std::uint64_t pictures = 50000000;
   std::uint64_t shape_pictures = 10000000;
   std::uint64_t linear_from = 1000000;
-  int repetitions = 3;
+  int repetitions = 5;
   std::vector<Shape> shapes;
   for (const auto& info : parseqvm_bench::all_shapes()) {
     shapes.push_back(info.shape);
@@ -599,6 +617,11 @@ int main(int argc, char** argv) {
       }
     }
   }
+  // The Windows builds by their bench host, which times them side by side.
+  std::map<std::string, std::vector<std::size_t>> wine_hosts;
+  for (std::size_t b = 0; b < builds.size(); ++b) {
+    if (builds[b].wine) wine_hosts[builds[b].host].push_back(b);
+  }
   setenv("WINEDEBUG", "-all", 1);
   std::filesystem::create_directories(data);
 
@@ -677,12 +700,11 @@ int main(int argc, char** argv) {
         measure.seconds = std::min(measure.seconds, seconds_since(start));
       }
     }
+    for (const auto& [host, indices] : wine_hosts) {
+      measure_in_wine(builds, indices, file, f, repetitions, measures);
+    }
     for (std::size_t b = 0; b < builds.size(); ++b) {
-      if (builds[b].wine) {
-        measures[{b, f}] = measure_in_wine(builds[b], file, repetitions);
-      } else {
-        measures[{b, f}].raw_seconds = file.raw_seconds;
-      }
+      if (!builds[b].wine) measures[{b, f}].raw_seconds = file.raw_seconds;
       all_same = all_same && measures[{b, f}].same_results;
     }
   }

@@ -1,12 +1,15 @@
 // The Windows side of the benchmark: loads _ParseQVM.dll as a host does,
 // and for each file times ParseQVM and a raw read of the same file in this
 // same process, so that the ratio of the two leaves out whatever the
-// emulator or the machine adds to both.
+// emulator or the machine adds to both. Several DLLs (of two revisions, say)
+// are timed side by side in the one process, which makes their comparison
+// steady too: the speed of a process under wine varies from one to the next.
 //
-//   bench_host DLL REPETITIONS FILE...
-//     one line per file: the call's result, frame count, frame rate and a
-//     hash of the marks, then the best seconds of ParseQVM and of the raw
-//     read over the repetitions, and the file's bytes
+//   bench_host REPETITIONS FILE DLL...
+//     one line per DLL, in their order: the call's result, frame count,
+//     frame rate and a hash of the marks, then the best seconds of its
+//     ParseQVM and of the raw read over the repetitions, and the file's
+//     bytes. The DLLs are timed in turn in every repetition, side by side.
 //   bench_host --peak-memory DLL FILE
 //     the peak working set of this process, in KiB, after one call
 //
@@ -120,35 +123,45 @@ int main(int argc, char** argv) {
   }
   if (argc < 4) {
     std::fprintf(stderr,
-                 "usage: bench_host DLL REPETITIONS FILE...\n"
+                 "usage: bench_host REPETITIONS FILE DLL...\n"
                  "       bench_host --peak-memory DLL FILE\n");
     return 2;
   }
-  const ParseQVMFunction parse = load(argv[1]);
-  if (parse == nullptr) {
-    std::fprintf(stderr, "cannot load ParseQVM from %s\n", argv[1]);
-    return 1;
-  }
-  const int repetitions = std::max(1, std::atoi(argv[2]));
+  const int repetitions = std::max(1, std::atoi(argv[1]));
+  const char* path = argv[2];
+  std::vector<ParseQVMFunction> libraries;
   for (int i = 3; i < argc; ++i) {
-    const char* path = argv[i];
-    const std::uint64_t bytes = raw_read(path);  // also warms the cache
-    const CallResults results = call(parse, path);
-    double best_parse = 1e30;
-    double best_raw = 1e30;
-    for (int round = 0; round < repetitions; ++round) {
-      double start = seconds_now();
-      call(parse, path);
-      best_parse = std::min(best_parse, seconds_now() - start);
-      start = seconds_now();
-      raw_read(path);
-      best_raw = std::min(best_raw, seconds_now() - start);
+    libraries.push_back(load(argv[i]));
+    if (libraries.back() == nullptr) {
+      std::fprintf(stderr, "cannot load ParseQVM from %s\n", argv[i]);
+      return 1;
     }
-    std::printf("%d %u %d %016llx %.9f %.9f %llu\n", results.result,
-                results.frame_count, results.frame_rate,
-                static_cast<unsigned long long>(results.marks_hash), best_parse,
-                best_raw, static_cast<unsigned long long>(bytes));
-    std::fflush(stdout);
+  }
+  const std::uint64_t bytes = raw_read(path);  // also warms the cache
+  std::vector<CallResults> results;
+  for (const ParseQVMFunction parse : libraries) {
+    results.push_back(call(parse, path));
+  }
+  // Each round times every library and the raw read once, one after the
+  // other, so that they share whatever the machine does meanwhile.
+  std::vector<double> best_parse(libraries.size(), 1e30);
+  double best_raw = 1e30;
+  for (int round = 0; round < repetitions; ++round) {
+    for (std::size_t i = 0; i < libraries.size(); ++i) {
+      const double start = seconds_now();
+      call(libraries[i], path);
+      best_parse[i] = std::min(best_parse[i], seconds_now() - start);
+    }
+    const double start = seconds_now();
+    raw_read(path);
+    best_raw = std::min(best_raw, seconds_now() - start);
+  }
+  for (std::size_t i = 0; i < libraries.size(); ++i) {
+    std::printf("%d %u %d %016llx %.9f %.9f %llu\n", results[i].result,
+                results[i].frame_count, results[i].frame_rate,
+                static_cast<unsigned long long>(results[i].marks_hash),
+                best_parse[i], best_raw,
+                static_cast<unsigned long long>(bytes));
   }
   return 0;
 }
