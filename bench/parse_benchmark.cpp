@@ -1,47 +1,116 @@
-// How fast ParseQVM reads a file, side by side with the cost floor (reading
-// the file's bytes with read() into a buffer) and with a naive stdio reader,
-// on generated files of 1, 10 and 50 million pictures under each field
-// operation. Before timing, ParseQVM and the naive reader must agree on
-// every result. Afterwards the ratios are printed, with the peak memory of
-// a call on a 10-picture and on the largest file.
-//
-//   parse_benchmark [--smoke] [--data DIR] [--pictures N,N,...]
-//                   [Google Benchmark flags]
-//
-// --smoke uses a 10,000-picture file and a minimal run, to check that the
-// benchmark works; its figures mean nothing. --pictures chooses the file
-// sizes (default 1, 10 and 50 million). Files are generated into DIR (a
-// temporary folder by default) when missing.
-#include <benchmark/benchmark.h>
+// How fast ParseQVM reads a file, per build, per shape of file and per field
+// operation, side by side with the cost floor (the file's bytes read into a
+// buffer) and with a naive stdio reader. Before timing, every build must give
+// the naive reader's results on every file. Afterwards the table is printed
+// (see kUsage), with the peak memory of a call and the linearity of time in
+// the file's size. With builds of two revisions, both tables are printed and
+// then the ratio of their times per row.
 #include <dlfcn.h>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "frame_map_generator.h"
+#include "kernels/selection.h"
 #include "naive_reader.h"
 #include "parse_qvm.h"
+#include "testing/frame_map_generator.h"
 
 namespace {
 
+using parseqvm_bench::GeneratorOptions;
 using parseqvm_bench::ParseResults;
+using parseqvm_bench::Shape;
 
-ParseQVMFunction load_library() {
-  void* library = dlopen(PARSEQVM_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
-  if (library == nullptr) return nullptr;
-  return reinterpret_cast<ParseQVMFunction>(dlsym(library, "ParseQVM"));
+const char kUsage[] =
+    R"(usage: parse_benchmark [options]
+
+  --build REV,NAME,linux,LIBRARY.so[,KERNEL_SET]
+  --build REV,NAME,wine,BENCH_HOST.exe,LIBRARY.dll[,KERNEL_SET]
+                       a build to measure (repeatable); the Linux ones are
+                       loaded into this process, the Windows ones run in the
+                       bench host under wine. Without --build: the .so this
+                       benchmark was built with.
+  --pictures N         pictures of the largest realistic files (50M)
+  --shape-pictures N   pictures of the shapes' files and of the realistic
+                       files they are compared with (10M)
+  --linear-from N      the small realistic files for linearity (1M)
+  --shapes A,B,...     only these shapes (realistic is always measured)
+  --repetitions N      timed runs of each reader; the best counts (5)
+  --quick              1M pictures everywhere, linearity from 100K, one
+                       repetition: for trying it, not for figures
+  --smoke              tiny files and one repetition: checks that it all works
+  --data DIR           where the files are generated and kept for later runs
+  N may end in K or M (thousands, millions).
+)";
+
+std::uint64_t parse_count(const std::string& text) {
+  char* end = nullptr;
+  std::uint64_t value = std::strtoull(text.c_str(), &end, 10);
+  if (*end == 'K' || *end == 'k') value *= 1000;
+  if (*end == 'M' || *end == 'm') value *= 1000000;
+  return value;
 }
 
-ParseQVMFunction parse_qvm = nullptr;
+std::string count_label(std::uint64_t pictures) {
+  if (pictures >= 1000000 && pictures % 1000000 == 0) {
+    return std::to_string(pictures / 1000000) + "M";
+  }
+  if (pictures >= 1000 && pictures % 1000 == 0) {
+    return std::to_string(pictures / 1000) + "K";
+  }
+  return std::to_string(pictures);
+}
+
+const char* operation_name(int operation) {
+  static const char* kNames[] = {"pair", "count", "shift"};
+  return kNames[operation];
+}
+
+std::vector<std::string> split(const std::string& text, char separator) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t end = text.find(separator, start);
+    parts.push_back(text.substr(start, end - start));
+    if (end == std::string::npos) return parts;
+    start = end + 1;
+  }
+}
+
+std::string quoted(const std::string& text) { return "'" + text + "'"; }
+
+// The path under wine, on the drive that maps the whole file system.
+std::string wine_path(const std::string& path) {
+  std::string result = "Z:" + std::filesystem::absolute(path).string();
+  std::replace(result.begin(), result.end(), '/', '\\');
+  return result;
+}
+
+// FNV-1a over the marks' elements, as the bench host hashes them.
+std::uint64_t hash_marks(const std::vector<std::int32_t>& marks) {
+  std::uint64_t hash = 14695981039346656037u;
+  for (const std::int32_t element : marks) {
+    hash = (hash ^ static_cast<std::uint32_t>(element)) * 1099511628211u;
+  }
+  return hash;
+}
+
+double seconds_since(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
+      .count();
+}
 
 // Room for a million marks, allocated once so that no call pays for it.
 std::vector<std::int32_t>& result_array() {
@@ -49,17 +118,23 @@ std::vector<std::int32_t>& result_array() {
   return out;
 }
 
-ParseResults library_read(const std::string& path) {
+ParseResults library_read(ParseQVMFunction parse, const std::string& path) {
   std::vector<std::int32_t>& out = result_array();
   out[0] = -1;
-  const std::int32_t marks = parse_qvm(path.c_str(), out.data(),
-                                       static_cast<std::int32_t>(out.size()));
+  const std::int32_t marks =
+      parse(path.c_str(), out.data(), static_cast<std::int32_t>(out.size()));
   ParseResults results;
   results.ok = marks > 0 || out[0] != -1;
   results.frame_count = static_cast<std::uint32_t>(out[0]);
   results.frame_rate = out[1];
   results.marks.assign(out.begin() + 2, out.begin() + 2 + 3 * marks);
   return results;
+}
+
+ParseQVMFunction load_library(const std::string& path) {
+  void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (library == nullptr) return nullptr;
+  return reinterpret_cast<ParseQVMFunction>(dlsym(library, "ParseQVM"));
 }
 
 // The cost floor: the file's bytes read into memory with read(), nothing
@@ -70,6 +145,7 @@ std::size_t raw_read(const std::string& path) {
   static std::vector<char> buffer;
   buffer.resize(raw_read_size);
   const int fd = open(path.c_str(), O_RDONLY);
+  if (fd < 0) return 0;
   std::size_t total = 0;
   for (;;) {
     const ssize_t n = read(fd, buffer.data(), buffer.size());
@@ -94,57 +170,14 @@ std::size_t fastest_read_size(const std::string& path) {
     for (int round = 0; round < 3; ++round) {
       const auto start = std::chrono::steady_clock::now();
       raw_read(path);
-      const std::chrono::duration<double> took =
-          std::chrono::steady_clock::now() - start;
-      if (took.count() < best_seconds) {
-        best_seconds = took.count();
+      const double took = seconds_since(start);
+      if (took < best_seconds) {
+        best_seconds = took;
         best_size = size;
       }
     }
   }
   return best_size;
-}
-
-struct BenchFile {
-  std::string path;
-  std::uint64_t pictures;
-  int field_operation;
-  std::uint64_t bytes;
-};
-
-std::string file_label(const BenchFile& f) {
-  static const char* kOperations[] = {"pair", "count", "shift"};
-  const std::uint64_t millions = f.pictures / 1000000;
-  const std::string size = millions > 0 ? std::to_string(millions) + "M"
-                                        : std::to_string(f.pictures);
-  return size + "/" + kOperations[f.field_operation];
-}
-
-void set_counters(benchmark::State& state, const BenchFile& f) {
-  const auto iterations = static_cast<std::int64_t>(state.iterations());
-  state.SetBytesProcessed(iterations * static_cast<std::int64_t>(f.bytes));
-  state.SetItemsProcessed(iterations * static_cast<std::int64_t>(f.pictures));
-}
-
-// Each reader is timed this many times over; the best counts.
-constexpr int kRepetitions = 3;
-
-// Times `read` on the file, in milliseconds of real time, kRepetitions
-// times over, counting the file's bytes and pictures for the rates.
-template <typename Read>
-benchmark::internal::Benchmark* register_reader(const std::string& name,
-                                                const BenchFile& f, Read read) {
-  return benchmark::RegisterBenchmark(
-             name.c_str(),
-             [f, read](benchmark::State& state) {
-               for (auto _ : state) {
-                 benchmark::DoNotOptimize(read(f.path));
-               }
-               set_counters(state, f);
-             })
-      ->Unit(benchmark::kMillisecond)
-      ->UseRealTime()
-      ->Repetitions(kRepetitions);
 }
 
 // The peak resident memory of this process so far, in KiB: VmHWM, which a
@@ -162,170 +195,545 @@ long own_peak_kib() {
   return kib;
 }
 
-// Peak resident memory of one ParseQVM call in a fresh process, in KiB.
-long peak_memory_kib(const std::string& self, const std::string& file) {
-  const std::string command = "'" + self + "' --peak-memory '" + file + "'";
+// The first line that a command prints, or nothing when it fails.
+std::optional<std::string> command_line(const std::string& command) {
   std::FILE* child = popen(command.c_str(), "r");
-  if (child == nullptr) return -1;
-  long kib = -1;
-  if (std::fscanf(child, "%ld", &kib) != 1) kib = -1;
-  pclose(child);
-  return kib;
+  if (child == nullptr) return std::nullopt;
+  char line[512];
+  const bool got = std::fgets(line, sizeof line, child) != nullptr;
+  const int status = pclose(child);
+  if (!got || status != 0) return std::nullopt;
+  return std::string(line);
 }
 
-// A reporter that prints as usual and keeps each benchmark's best time
-// per iteration over its repetitions for the ratios. Every reader is timed
-// the same way; the best of a few repetitions is what stays steady on a
-// machine shared with others.
-class RecordingReporter : public benchmark::ConsoleReporter {
+struct Build {
+  std::string revision;
+  std::string name;
+  bool wine = false;
+  std::string library;
+  std::string host;
+  std::string kernel_set = "-";
+  ParseQVMFunction parse = nullptr;
+  long tiny_kib = -1;
+  long large_kib = -1;
+};
+
+struct BenchFile {
+  Shape shape;
+  std::uint64_t pictures;
+  int operation;
+  std::string path;
+  std::uint64_t bytes = 0;
+  ParseResults expected;
+  double naive_seconds = 0;
+  double raw_seconds = 1e30;  // the Linux raw read's best
+};
+
+struct Measure {
+  double seconds = 1e30;
+  double raw_seconds = 1e30;
+  bool same_results = true;
+};
+
+// Peak memory of one call in a fresh process, in KiB.
+long peak_memory_kib(const Build& build, const std::string& self,
+                     const std::string& file) {
+  const std::string command =
+      build.wine
+          ? "wine " + quoted(build.host) + " --peak-memory " +
+                quoted(wine_path(build.library)) + " " + quoted(wine_path(file))
+          : quoted(self) + " --peak-memory " + quoted(build.library) + " " +
+                quoted(file);
+  const auto line = command_line(command + " 2>/dev/null");
+  return line ? std::atol(line->c_str()) : -1;
+}
+
+// The lines that a command prints, or fewer when it fails.
+std::vector<std::string> command_lines(const std::string& command) {
+  std::vector<std::string> lines;
+  std::FILE* child = popen(command.c_str(), "r");
+  if (child == nullptr) return lines;
+  char line[512];
+  while (std::fgets(line, sizeof line, child) != nullptr) lines.push_back(line);
+  pclose(child);
+  return lines;
+}
+
+// Measures the Windows builds `indices` of one bench host on one file, side
+// by side in one run of the host.
+void measure_in_wine(
+    const std::vector<Build>& builds, const std::vector<std::size_t>& indices,
+    const BenchFile& file, std::size_t f, int repetitions,
+    std::map<std::pair<std::size_t, std::size_t>, Measure>& measures) {
+  std::string command = "wine " + quoted(builds[indices[0]].host) + " " +
+                        std::to_string(repetitions) + " " +
+                        quoted(wine_path(file.path));
+  for (const std::size_t b : indices) {
+    command += ' ';
+    command += quoted(wine_path(builds[b].library));
+  }
+  const std::vector<std::string> lines =
+      command_lines(command + " 2>/dev/null");
+  const ParseResults& expected = file.expected;
+  for (std::size_t i = 0; i < indices.size(); ++i) {
+    Measure& measure = measures[{indices[i], f}];
+    int result = 0;
+    unsigned frame_count = 0;
+    int frame_rate = 0;
+    unsigned long long hash = 0;
+    unsigned long long bytes = 0;
+    measure.same_results =
+        i < lines.size() &&
+        std::sscanf(lines[i].c_str(), "%d %u %d %llx %lf %lf %llu", &result,
+                    &frame_count, &frame_rate, &hash, &measure.seconds,
+                    &measure.raw_seconds, &bytes) == 7 &&
+        bytes == file.bytes &&
+        result == static_cast<int>(expected.marks.size() / 3) &&
+        frame_count == expected.frame_count &&
+        frame_rate == expected.frame_rate && hash == hash_marks(expected.marks);
+  }
+}
+
+// A name for the generator's output under these options that changes
+// whenever the output does: a hash of a small file of the same options.
+std::string content_key(const std::string& data, GeneratorOptions options) {
+  options.pictures = 20000;
+  const std::string sample = data + "/.content-key.qvm";
+  parseqvm_bench::generate_frame_map(sample, options);
+  std::ifstream in(sample, std::ios::binary);
+  const std::string text{std::istreambuf_iterator<char>(in), {}};
+  std::filesystem::remove(sample);
+  std::uint64_t hash = 14695981039346656037u;
+  for (const char c : text) {
+    hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211u;
+  }
+  char key[17];
+  std::snprintf(key, sizeof key, "%016llx",
+                static_cast<unsigned long long>(hash));
+  return key;
+}
+
+// The file of these options in `data`: reused when it is there with the
+// same content key, generated otherwise; older versions are removed.
+std::optional<std::string> bench_file(const std::string& data,
+                                      const GeneratorOptions& options) {
+  const std::string stem = std::string(shape_name(options.shape)) + "-" +
+                           count_label(options.pictures) + "-op" +
+                           std::to_string(options.field_operation) + "-";
+  const std::string path =
+      data + "/" + stem + content_key(data, options) + ".qvm";
+  for (const auto& entry : std::filesystem::directory_iterator(data)) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with(stem) && name.ends_with(".qvm") &&
+        entry.path() != path) {
+      std::filesystem::remove(entry.path());
+    }
+  }
+  if (std::filesystem::exists(path)) return path;
+  const std::string partial = path + ".partial";
+  if (!parseqvm_bench::generate_frame_map(partial, options)) {
+    return std::nullopt;
+  }
+  std::filesystem::rename(partial, path);
+  return path;
+}
+
+std::optional<Build> parse_build(const std::string& text) {
+  const std::vector<std::string> parts = split(text, ',');
+  Build build;
+  if (parts.size() < 4) return std::nullopt;
+  build.revision = parts[0];
+  build.name = parts[1];
+  if (parts[2] == "linux" && parts.size() <= 5) {
+    build.library = parts[3];
+    if (parts.size() == 5) build.kernel_set = parts[4];
+    return build;
+  }
+  if (parts[2] == "wine" && parts.size() >= 5 && parts.size() <= 6) {
+    build.wine = true;
+    build.host = parts[3];
+    build.library = parts[4];
+    if (parts.size() == 6) build.kernel_set = parts[5];
+    return build;
+  }
+  return std::nullopt;
+}
+
+struct Row {
+  const Build* build;
+  const BenchFile* file;
+  const Measure* measure;
+};
+
+class Report {
  public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      if (run.run_type != Run::RT_Iteration || run.iterations <= 0) continue;
-      const double per_iteration =
-          run.real_accumulated_time / static_cast<double>(run.iterations);
-      const std::string name = run.run_name.function_name;
-      const auto known = seconds.find(name);
-      if (known == seconds.end() || per_iteration < known->second) {
-        seconds[name] = per_iteration;
+  Report(const std::vector<Build>& builds, const std::vector<BenchFile>& files,
+         const std::map<std::pair<std::size_t, std::size_t>, Measure>& measures)
+      : builds_(builds), files_(files), measures_(measures) {}
+
+  // A build's time per byte on the realistic file of the same size and
+  // operation as `file`; 0 when it was not measured.
+  double realistic_per_byte(std::size_t build, const BenchFile& file) const {
+    for (std::size_t f = 0; f < files_.size(); ++f) {
+      const BenchFile& realistic = files_[f];
+      if (realistic.shape != Shape::realistic ||
+          realistic.pictures != file.pictures ||
+          realistic.operation != file.operation) {
+        continue;
+      }
+      const auto found = measures_.find({build, f});
+      if (found == measures_.end()) return 0;
+      return found->second.seconds / static_cast<double>(realistic.bytes);
+    }
+    return 0;
+  }
+
+  // A build's time per picture on the realistic file of that size and
+  // operation; 0 when it was not measured.
+  double seconds_per_picture(std::size_t build, std::uint64_t pictures,
+                             int operation) const {
+    for (std::size_t f = 0; f < files_.size(); ++f) {
+      const BenchFile& file = files_[f];
+      if (file.shape != Shape::realistic || file.pictures != pictures ||
+          file.operation != operation) {
+        continue;
+      }
+      const auto found = measures_.find({build, f});
+      if (found == measures_.end()) return 0;
+      return found->second.seconds / static_cast<double>(pictures);
+    }
+    return 0;
+  }
+
+  void print_table(const std::string& revision) const {
+    std::printf("\nrevision %s\n", revision.c_str());
+    std::printf("%-16s %-26s %-5s %8s %7s %7s %-10s %7s\n", "build", "file",
+                "op", "MB/s", "x raw", "x real", "kernels", "naive");
+    for (std::size_t b = 0; b < builds_.size(); ++b) {
+      const Build& build = builds_[b];
+      if (build.revision != revision) continue;
+      for (std::size_t f = 0; f < files_.size(); ++f) {
+        const auto found = measures_.find({b, f});
+        if (found == measures_.end()) continue;
+        const BenchFile& file = files_[f];
+        const Measure& measure = found->second;
+        const double real = realistic_per_byte(b, file);
+        const double per_byte =
+            measure.seconds / static_cast<double>(file.bytes);
+        char naive[16] = "-";
+        if (!build.wine) {
+          std::snprintf(naive, sizeof naive, "%.1f",
+                        file.naive_seconds / measure.seconds);
+        }
+        const std::string name = build.name + (build.wine ? " (wine)" : "");
+        const std::string label = std::string(shape_name(file.shape)) + " " +
+                                  count_label(file.pictures);
+        std::printf("%-16s %-26s %-5s %8.0f %7.2f %7.2f %-10s %7s%s\n",
+                    name.c_str(), label.c_str(), operation_name(file.operation),
+                    static_cast<double>(file.bytes) / measure.seconds / 1e6,
+                    measure.seconds / measure.raw_seconds,
+                    real > 0 ? per_byte / real : 0.0, build.kernel_set.c_str(),
+                    naive, measure.same_results ? "" : "  RESULTS DIFFER");
+      }
+    }
+    print_summaries(revision);
+  }
+
+  void print_summaries(const std::string& revision) const {
+    std::uint64_t largest = 0;
+    std::uint64_t smallest = ~std::uint64_t{0};
+    for (const BenchFile& file : files_) {
+      if (file.shape != Shape::realistic) continue;
+      largest = std::max(largest, file.pictures);
+      smallest = std::min(smallest, file.pictures);
+    }
+    for (std::size_t b = 0; b < builds_.size(); ++b) {
+      const Build& build = builds_[b];
+      if (build.revision != revision) continue;
+      const std::string name = build.name + (build.wine ? " (wine)" : "");
+      std::printf(
+          "%s: peak memory of a call %+ld KiB from 10 pictures (%ld KiB) to "
+          "%s (%ld KiB)%s\n",
+          name.c_str(), build.large_kib - build.tiny_kib, build.tiny_kib,
+          count_label(largest).c_str(), build.large_kib,
+          build.wine ? ", working set under wine" : "");
+      if (largest == smallest) continue;
+      std::printf("%s: time per picture %s / %s:", name.c_str(),
+                  count_label(largest).c_str(), count_label(smallest).c_str());
+      for (const int operation : {0, 1, 2}) {
+        const double large = seconds_per_picture(b, largest, operation);
+        const double small = seconds_per_picture(b, smallest, operation);
+        std::printf(" %s %.2f", operation_name(operation),
+                    small > 0 ? large / small : 0.0);
+      }
+      std::printf("\n");
+    }
+  }
+
+  // New time over old time per row, for the builds of the same name.
+  void print_ratios(const std::string& now, const std::string& before) const {
+    std::printf("\ntime %s / time %s (below 1: faster now)\n", now.c_str(),
+                before.c_str());
+    std::printf("%-16s %-26s %-5s %8s %8s %8s\n", "build", "file", "op", "time",
+                "x raw", "x real");
+    for (std::size_t b = 0; b < builds_.size(); ++b) {
+      if (builds_[b].revision != now) continue;
+      std::size_t old = builds_.size();
+      for (std::size_t o = 0; o < builds_.size(); ++o) {
+        if (builds_[o].revision == before &&
+            builds_[o].name == builds_[b].name) {
+          old = o;
+        }
+      }
+      if (old == builds_.size()) continue;
+      const std::string name =
+          builds_[b].name + (builds_[b].wine ? " (wine)" : "");
+      for (std::size_t f = 0; f < files_.size(); ++f) {
+        const auto mine = measures_.find({b, f});
+        const auto theirs = measures_.find({old, f});
+        if (mine == measures_.end() || theirs == measures_.end()) continue;
+        const BenchFile& file = files_[f];
+        const double real_now = realistic_per_byte(b, file);
+        const double real_before = realistic_per_byte(old, file);
+        const double per_byte_now =
+            mine->second.seconds / static_cast<double>(file.bytes);
+        const double per_byte_before =
+            theirs->second.seconds / static_cast<double>(file.bytes);
+        const std::string label = std::string(shape_name(file.shape)) + " " +
+                                  count_label(file.pictures);
+        std::printf(
+            "%-16s %-26s %-5s %8.3f %8.3f %8.3f\n", name.c_str(), label.c_str(),
+            operation_name(file.operation),
+            mine->second.seconds / theirs->second.seconds,
+            (mine->second.seconds / mine->second.raw_seconds) /
+                (theirs->second.seconds / theirs->second.raw_seconds),
+            (per_byte_now / real_now) / (per_byte_before / real_before));
       }
     }
   }
-  std::map<std::string, double> seconds;
+
+ private:
+  const std::vector<Build>& builds_;
+  const std::vector<BenchFile>& files_;
+  const std::map<std::pair<std::size_t, std::size_t>, Measure>& measures_;
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  parse_qvm = load_library();
-  if (parse_qvm == nullptr) {
-    std::fprintf(stderr, "cannot load %s\n", PARSEQVM_LIBRARY_PATH);
-    return 1;
-  }
-  if (argc == 3 && std::strcmp(argv[1], "--peak-memory") == 0) {
-    if (!library_read(argv[2]).ok) return 1;
+  if (argc == 4 && std::strcmp(argv[1], "--peak-memory") == 0) {
+    const ParseQVMFunction parse = load_library(argv[2]);
+    if (parse == nullptr || !library_read(parse, argv[3]).ok) return 1;
     std::printf("%ld\n", own_peak_kib());
     return 0;
   }
 
-  bool smoke = false;
-  std::vector<std::uint64_t> sizes = {1000000, 10000000, 50000000};
-  std::string data = std::filesystem::temp_directory_path() / "parseqvm-bench";
-  std::vector<char*> benchmark_args = {argv[0]};
+  // This program, for the peak memory of a call in a fresh process; taken
+  // now, before a rebuild during a long run could replace the file.
+  std::error_code no_path;
+  const std::string self =
+      std::filesystem::read_symlink("/proc/self/exe", no_path).string();
+  std::uint64_t pictures = 50000000;
+  std::uint64_t shape_pictures = 10000000;
+  std::uint64_t linear_from = 1000000;
+  int repetitions = 5;
+  std::vector<Shape> shapes;
+  for (const auto& info : parseqvm_bench::all_shapes()) {
+    shapes.push_back(info.shape);
+  }
+  std::vector<Build> builds;
+  std::string data =
+      (std::filesystem::temp_directory_path() / "parseqvm-bench").string();
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--smoke") == 0) {
-      smoke = true;
-    } else if (std::strcmp(argv[i], "--data") == 0 && i + 1 < argc) {
+    const std::string arg = argv[i];
+    const bool has_value = i + 1 < argc;
+    if (arg == "--help" || arg == "-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    } else if (arg == "--smoke") {
+      pictures = shape_pictures = 10000;
+      linear_from = 1000;
+      repetitions = 1;
+    } else if (arg == "--quick") {
+      pictures = shape_pictures = 1000000;
+      linear_from = 100000;
+      repetitions = 1;
+    } else if (arg == "--data" && has_value) {
       data = argv[++i];
-    } else if (std::strcmp(argv[i], "--pictures") == 0 && i + 1 < argc) {
-      sizes.clear();
-      for (char* item = std::strtok(argv[++i], ","); item != nullptr;
-           item = std::strtok(nullptr, ",")) {
-        sizes.push_back(std::strtoull(item, nullptr, 10));
+    } else if (arg == "--pictures" && has_value) {
+      pictures = parse_count(argv[++i]);
+    } else if (arg == "--shape-pictures" && has_value) {
+      shape_pictures = parse_count(argv[++i]);
+    } else if (arg == "--linear-from" && has_value) {
+      linear_from = parse_count(argv[++i]);
+    } else if (arg == "--repetitions" && has_value) {
+      repetitions = std::max(1, std::atoi(argv[++i]));
+    } else if (arg == "--shapes" && has_value) {
+      shapes = {Shape::realistic};
+      for (const std::string& name : split(argv[++i], ',')) {
+        Shape shape;
+        if (!parseqvm_bench::shape_by_name(name, shape)) {
+          std::fprintf(stderr, "no shape named %s\n", name.c_str());
+          return 2;
+        }
+        if (shape != Shape::realistic) shapes.push_back(shape);
       }
+    } else if (arg == "--build" && has_value) {
+      const auto build = parse_build(argv[++i]);
+      if (!build) {
+        std::fprintf(stderr, "cannot read --build %s\n", argv[i]);
+        return 2;
+      }
+      builds.push_back(*build);
     } else {
-      benchmark_args.push_back(argv[i]);
+      std::fprintf(stderr, "unknown argument %s\n\n%s", arg.c_str(), kUsage);
+      return 2;
     }
   }
-  std::string min_time = "--benchmark_min_time=0.0001";
-  if (smoke) benchmark_args.push_back(min_time.data());
+  if (pictures == 0 || shape_pictures == 0 || linear_from == 0) {
+    std::fprintf(stderr, "sizes must be at least 1 picture\n");
+    return 2;
+  }
+  if (builds.empty()) {
+    Build build;
+    build.revision = "this";
+    build.name = "linux .so";
+    build.library = PARSEQVM_LIBRARY_PATH;
+    build.kernel_set = parseqvm::selected_kernel_set_name();
+    builds.push_back(build);
+  }
+  std::vector<std::string> revisions;
+  for (Build& build : builds) {
+    if (std::find(revisions.begin(), revisions.end(), build.revision) ==
+        revisions.end()) {
+      revisions.push_back(build.revision);
+    }
+    if (!build.wine) {
+      build.parse = load_library(build.library);
+      if (build.parse == nullptr) {
+        std::fprintf(stderr, "cannot load ParseQVM from %s\n",
+                     build.library.c_str());
+        return 1;
+      }
+    }
+  }
+  // The Windows builds by their bench host, which times them side by side.
+  std::map<std::string, std::vector<std::size_t>> wine_hosts;
+  for (std::size_t b = 0; b < builds.size(); ++b) {
+    if (builds[b].wine) wine_hosts[builds[b].host].push_back(b);
+  }
+  setenv("WINEDEBUG", "-all", 1);
   std::filesystem::create_directories(data);
 
-  if (smoke) sizes = {10000};
+  // The files: the realistic ones at every size, then the shapes.
   std::vector<BenchFile> files;
-  for (const std::uint64_t pictures : sizes) {
-    for (const int op : {0, 1, 2}) {
-      BenchFile f{data + "/pictures-" + std::to_string(pictures) + "-op" +
-                      std::to_string(op) + ".qvm",
-                  pictures, op, 0};
-      if (!std::filesystem::exists(f.path)) {
-        parseqvm_bench::GeneratorOptions options;
-        options.pictures = pictures;
-        options.field_operation = op;
-        if (!parseqvm_bench::generate_frame_map(f.path, options)) {
-          std::fprintf(stderr, "cannot write %s\n", f.path.c_str());
-          return 1;
-        }
-      }
-      f.bytes = std::filesystem::file_size(f.path);
-      if (raw_read(f.path) != f.bytes) {
-        std::fprintf(stderr, "cannot read %s\n", f.path.c_str());
-        return 1;
-      }
-      const ParseResults ours = library_read(f.path);
-      if (!ours.ok || !(ours == parseqvm_bench::naive_read(f.path))) {
-        std::fprintf(stderr, "ParseQVM and the naive reader disagree on %s\n",
-                     f.path.c_str());
-        return 1;
-      }
-      files.push_back(f);
+  std::vector<std::uint64_t> realistic_sizes = {linear_from, shape_pictures,
+                                                pictures};
+  std::sort(realistic_sizes.begin(), realistic_sizes.end());
+  realistic_sizes.erase(
+      std::unique(realistic_sizes.begin(), realistic_sizes.end()),
+      realistic_sizes.end());
+  auto add_files = [&files](Shape shape, std::uint64_t count) {
+    for (const int operation : {0, 1, 2}) {
+      files.push_back(BenchFile{shape, count, operation, "", 0, {}, 0, 1e30});
     }
+  };
+  for (const std::uint64_t count : realistic_sizes) {
+    add_files(Shape::realistic, count);
+  }
+  for (const Shape shape : shapes) {
+    if (shape != Shape::realistic) add_files(shape, shape_pictures);
+  }
+  std::printf("generating or checking %zu files in %s\n", files.size(),
+              data.c_str());
+  std::fflush(stdout);
+  for (BenchFile& file : files) {
+    GeneratorOptions options;
+    options.pictures = file.pictures;
+    options.field_operation = file.operation;
+    options.shape = file.shape;
+    const auto path = bench_file(data, options);
+    if (!path) {
+      std::fprintf(stderr, "cannot write the files into %s\n", data.c_str());
+      return 1;
+    }
+    file.path = *path;
+    file.bytes = std::filesystem::file_size(file.path);
   }
 
-  raw_read_size = fastest_read_size(files.back().path);
-  std::printf("raw read: read() of %zu KiB at a time, the fastest size here\n",
-              raw_read_size >> 10);
+  const BenchFile& largest = files[3 * realistic_sizes.size() - 3];
+  raw_read_size = fastest_read_size(largest.path);
+  std::printf(
+      "raw read: read() of %zu KiB at a time on Linux (the fastest size "
+      "here), ReadFile of 256 KiB in the bench host under wine\n",
+      raw_read_size >> 10);
 
-  for (const BenchFile& f : files) {
-    const std::string label = file_label(f);
-    register_reader("ParseQVM/" + label, f, library_read);
-    register_reader("RawRead/" + label, f, raw_read);
-    register_reader("Naive/" + label, f, parseqvm_bench::naive_read)
-        ->Iterations(1);
-  }
-
-  int benchmark_argc = static_cast<int>(benchmark_args.size());
-  benchmark::Initialize(&benchmark_argc, benchmark_args.data());
-  RecordingReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-
-  std::printf("\n%-14s %12s %14s %14s %16s\n", "file", "MB/s", "pictures/s",
-              "x raw read", "naive / ParseQVM");
-  for (const BenchFile& f : files) {
-    const std::string label = file_label(f);
-    const double ours = reporter.seconds["ParseQVM/" + label];
-    const double raw = reporter.seconds["RawRead/" + label];
-    const double naive = reporter.seconds["Naive/" + label];
-    if (ours <= 0) continue;
-    std::printf("%-14s %12.0f %14.3g %14.2f %16.1f\n", label.c_str(),
-                static_cast<double>(f.bytes) / ours / 1e6,
-                static_cast<double>(f.pictures) / ours, ours / raw,
-                naive / ours);
-  }
-  std::printf("targets: at most 8 x raw read; naive / ParseQVM at least 40\n");
-
-  // Linear time: the time per picture of each size against the smallest.
-  if (sizes.size() > 1) {
-    for (const int op : {0, 1, 2}) {
-      const BenchFile& small = files[static_cast<std::size_t>(op)];
-      const double base = reporter.seconds["ParseQVM/" + file_label(small)] /
-                          static_cast<double>(small.pictures);
-      for (std::size_t i = static_cast<std::size_t>(op) + 3; i < files.size();
-           i += 3) {
-        const double per =
-            reporter.seconds["ParseQVM/" + file_label(files[i])] /
-            static_cast<double>(files[i].pictures);
-        std::printf("time per picture, %s against %s: %.2f\n",
-                    file_label(files[i]).c_str(), file_label(small).c_str(),
-                    per / base);
+  // Every reader on one file after the other, every build side by side.
+  std::map<std::pair<std::size_t, std::size_t>, Measure> measures;
+  bool all_same = true;
+  for (std::size_t f = 0; f < files.size(); ++f) {
+    BenchFile& file = files[f];
+    std::printf("measuring %s %s %s (%.1f MB)\n", shape_name(file.shape),
+                count_label(file.pictures).c_str(),
+                operation_name(file.operation),
+                static_cast<double>(file.bytes) / 1e6);
+    std::fflush(stdout);
+    auto start = std::chrono::steady_clock::now();
+    file.expected = parseqvm_bench::naive_read(file.path);
+    file.naive_seconds = seconds_since(start);
+    for (std::size_t b = 0; b < builds.size(); ++b) {
+      if (builds[b].wine) continue;
+      Measure& measure = measures[{b, f}];
+      measure.same_results =
+          library_read(builds[b].parse, file.path) == file.expected;
+    }
+    raw_read(file.path);
+    for (int round = 0; round < repetitions; ++round) {
+      start = std::chrono::steady_clock::now();
+      raw_read(file.path);
+      file.raw_seconds = std::min(file.raw_seconds, seconds_since(start));
+      for (std::size_t b = 0; b < builds.size(); ++b) {
+        if (builds[b].wine) continue;
+        start = std::chrono::steady_clock::now();
+        library_read(builds[b].parse, file.path);
+        Measure& measure = measures[{b, f}];
+        measure.seconds = std::min(measure.seconds, seconds_since(start));
       }
+    }
+    for (const auto& [host, indices] : wine_hosts) {
+      measure_in_wine(builds, indices, file, f, repetitions, measures);
+    }
+    for (std::size_t b = 0; b < builds.size(); ++b) {
+      if (!builds[b].wine) measures[{b, f}].raw_seconds = file.raw_seconds;
+      all_same = all_same && measures[{b, f}].same_results;
     }
   }
 
   // Peak memory of one call: a 10-picture file against the largest one.
-  const std::string tiny = data + "/pictures-10.qvm";
-  parseqvm_bench::GeneratorOptions options;
-  options.pictures = 10;
-  parseqvm_bench::generate_frame_map(tiny, options);
-  const std::string self = std::filesystem::canonical("/proc/self/exe");
-  const long tiny_kib = peak_memory_kib(self, tiny);
-  const long large_kib = peak_memory_kib(self, files.back().path);
+  GeneratorOptions tiny_options;
+  tiny_options.pictures = 10;
+  const auto tiny = bench_file(data, tiny_options);
+  for (Build& build : builds) {
+    build.tiny_kib = tiny ? peak_memory_kib(build, self, *tiny) : -1;
+    build.large_kib = peak_memory_kib(build, self, largest.path);
+  }
+
+  const Report report(builds, files, measures);
+  for (const std::string& revision : revisions) report.print_table(revision);
+  for (std::size_t r = 1; r < revisions.size(); ++r) {
+    report.print_ratios(revisions[0], revisions[r]);
+  }
   std::printf(
-      "peak memory of a call: %ld KiB for 10 pictures, %ld KiB for %s "
-      "(difference %ld KiB; target within 1024)\n",
-      tiny_kib, large_kib, file_label(files.back()).c_str(),
-      large_kib - tiny_kib);
+      "\ntargets: x raw at most 3 (.so, realistic %s), 4 (x64 DLL), 5 (x86 "
+      "DLL); x real at most 1.5 for every shape, 2 for the two worst cases;"
+      " naive at least 120; memory at most +1024 KiB; time per picture "
+      "about 1.00\n",
+      count_label(pictures).c_str());
+  if (!all_same) {
+    std::fprintf(stderr,
+                 "some builds did not give the naive reader's results: see "
+                 "RESULTS DIFFER\n");
+    return 1;
+  }
   return 0;
 }
