@@ -18,8 +18,10 @@
 #include <vector>
 
 #include "framemap/byte_source.h"
+#include "framemap/entry_walk.h"
 #include "framemap/header.h"
 #include "framemap/input_stream.h"
+#include "kernels/selection.h"
 #include "parse_qvm.h"
 
 namespace {
@@ -81,6 +83,15 @@ Call call(std::int32_t out_len) {
   return c;
 }
 
+class Marks final : public parseqvm::MarkSink {
+ public:
+  bool add(const parseqvm::SegmentMark& mark) override {
+    marks.push_back(mark);
+    return true;
+  }
+  std::vector<parseqvm::SegmentMark> marks;
+};
+
 bool untouched(const Call& c) {
   return std::all_of(c.array.begin(), c.array.end(),
                      [](std::int32_t e) { return e == kUntouched; });
@@ -130,6 +141,36 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   check(small.out()[0] == (fits ? full.out()[0] : kUntouched));
   for (std::int32_t i = 1; i < out_len; ++i) {
     check(small.out()[i] == (i < written ? full.out()[i] : kUntouched));
+  }
+
+  // Every kernel set this processor runs, through the walk on chunks of the
+  // fuzzer's choosing, gives the library's results.
+  const std::size_t chunk = 1 + data[0] % 97;
+  const parseqvm::BuiltKernelSets built = parseqvm::built_kernel_sets();
+  for (std::size_t k = 0; k < built.count; ++k) {
+    if (!built.sets[k].runs_here) continue;
+    MemorySource walked(file, file_size);
+    std::vector<unsigned char> chunks(
+        parseqvm::InputStream::buffer_bytes(chunk));
+    parseqvm::InputStream reader(walked, chunks.data(), chunk);
+    parseqvm::Header walked_header;
+    check(parseqvm::read_header(reader, walked_header) ==
+          parseqvm::HeaderStatus::kAccepted);
+    Marks marks;
+    parseqvm::WalkOptions options;
+    options.kernels = built.sets[k].kernels;
+    const parseqvm::WalkResult walk = parseqvm::walk_entries(
+        reader, marks,
+        parseqvm::field_operation_from(walked_header.field_operation), options);
+    check(walk.ok());
+    check(static_cast<std::int32_t>(walk.frame_count) == full.out()[0]);
+    check(static_cast<std::int32_t>(marks.marks.size()) == full.result);
+    for (std::size_t m = 0; m < marks.marks.size(); ++m) {
+      check(marks.marks[m].id_first == full.out()[2 + 3 * m]);
+      check(marks.marks[m].id_second == full.out()[3 + 3 * m]);
+      check(static_cast<std::int32_t>(marks.marks[m].start_frame) ==
+            full.out()[4 + 3 * m]);
+    }
   }
   return 0;
 }

@@ -31,10 +31,10 @@ void PrintTo(const BuiltKernelSet& set, std::ostream* out) {
 
 namespace {
 
-// A block as a kernel loads it, with the bytes past it that a block near
-// the end of a chunk may hold.
+// A block as a kernel loads it, and the bytes past it that the block steps
+// may load, as a chunk's read-ahead holds them.
 struct Block {
-  unsigned char bytes[kBlockBytes];
+  unsigned char bytes[kBlockBytes + 8];
 };
 
 class KernelSetTest : public testing::TestWithParam<BuiltKernelSet> {
@@ -53,20 +53,23 @@ class KernelSetTest : public testing::TestWithParam<BuiltKernelSet> {
     // The pictures of every run a walk can meet: flags at any positions.
     const BlockMask flags = classes.digit & ~(classes.digit << 1);
     for (const BlockMask chosen :
-         {flags, flags & 0x5555555555555555u, flags >> 7, flags << 9}) {
-      BlockMask at_most_32 = chosen;
-      while (bits::count_ones(at_most_32) > 32) at_most_32 &= at_most_32 - 1;
-      ASSERT_EQ(
-          kernels().picture_bits(classes.odd, classes.two_or_more, at_most_32),
-          kFallbackKernels.picture_bits(classes.odd, classes.two_or_more,
-                                        at_most_32))
+         {flags, flags & static_cast<BlockMask>(0x5555555555555555u),
+          flags >> 7, static_cast<BlockMask>(flags << 9)}) {
+      BlockMask at_most_half = chosen;
+      while (bits::count_ones(at_most_half) > kBlockBytes / 2) {
+        at_most_half &= at_most_half - 1;
+      }
+      ASSERT_EQ(kernels().picture_bits(classes.odd, classes.two_or_more,
+                                       at_most_half),
+                kFallbackKernels.picture_bits(classes.odd, classes.two_or_more,
+                                              at_most_half))
           << trace;
     }
   }
 };
 
 Block plain_entries() {
-  Block block;
+  Block block{};
   static const char kFlags[] = "2301845x";
   for (std::size_t i = 0; i < kBlockBytes; ++i) {
     block.bytes[i] =
@@ -91,7 +94,7 @@ TEST_P(KernelSetTest, GivesWhatTheFallbackGivesOnRandomBlocks) {
   std::mt19937 random(11);
   static const char kAlphabet[] = "\n\n\n\n\n\n0123456789xxX  \r\t\v\f\x1A+-aA";
   for (int round = 0; round < 20000; ++round) {
-    Block block;
+    Block block{};
     for (unsigned char& b : block.bytes) {
       b = static_cast<unsigned char>(
           kAlphabet[random() % (sizeof kAlphabet - 1)]);
@@ -119,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(Built, KernelSetTest,
 struct RulePictures {
   std::uint32_t count = 0;
   std::uint32_t end = 0;
-  std::uint64_t classes = 0;
+  BlockMask classes = 0;
 };
 RulePictures plain_pictures_by_the_rules(const unsigned char* bytes,
                                          std::uint32_t from,
@@ -140,7 +143,7 @@ RulePictures plain_pictures_by_the_rules(const unsigned char* bytes,
     }
     const auto flag = static_cast<std::uint32_t>(bytes[i + digits - 1] - '0');
     if (!zeros_then_digit || !is_picture_flag_value(flag)) break;
-    run.classes |= std::uint64_t{picture_class(flag)}
+    run.classes |= BlockMask{picture_class(flag)}
                    << (PictureClass::kBits * run.count);
     ++run.count;
     i += digits;
@@ -155,7 +158,7 @@ TEST(BlockSteps, TakeThePlainPicturesThatTheRulesRead) {
   std::mt19937 random(13);
   static const char kAlphabet[] = "\n\n\n\n 00000123456789xx\r\t";
   for (int round = 0; round < 400000; ++round) {
-    Block block;
+    Block block{};
     for (unsigned char& b : block.bytes) {
       b = static_cast<unsigned char>(
           kAlphabet[random() % (sizeof kAlphabet - 1)]);
@@ -201,18 +204,22 @@ TEST(BlockSteps, TakeGroupHeadersAsTheReadingRulesReadThem) {
                                   "  ", "\r\n", "\n", "\v"};
     return std::string(kGaps[random() % std::size(kGaps)]);
   };
+  // Headers as wide as a block holds: numbers of up to 11 digits where
+  // blocks are 64 bytes, of up to 5 where they are 32.
+  constexpr std::size_t kWide = kBlockBytes / 32;
+  const auto up_to = [&](std::size_t n) { return 1 + random() % n; };
   int taken = 0;
   for (int round = 0; round < 100000; ++round) {
-    std::string text(random() % 20, ' ');
+    std::string text(random() % (10 * kWide), ' ');
     const auto from = static_cast<std::uint32_t>(text.size());
     text += '7';
     for (const std::string& part :
-         {gap(), pick("0123456789", 1 + random() % 6), gap(),
+         {gap(), pick("0123456789", up_to(3 * kWide)), gap(),
           std::string(random() % 5 == 0 ? "0x" : ""),
-          pick("0123456789ABCDEFabcdef", 1 + random() % 6), gap(),
-          pick("0123456789", 1 + random() % 11), gap(),
-          pick("0123456789", 1 + random() % 11), gap(),
-          pick("0123456789", 1 + random() % 3),
+          pick("0123456789ABCDEFabcdef", up_to(3 * kWide)), gap(),
+          pick("0123456789", up_to(6 * kWide - 1)), gap(),
+          pick("0123456789", up_to(6 * kWide - 1)), gap(),
+          pick("0123456789", up_to(3)),
           std::string(random() % 4 == 0 ? "x" : ""), gap()}) {
       text += part;
     }
@@ -224,8 +231,8 @@ TEST(BlockSteps, TakeGroupHeadersAsTheReadingRulesReadThem) {
           kStray[random() % (sizeof kStray - 1)];
     }
     text.resize(kBlockBytes + 8, '\n');
-    Block block;
-    std::memcpy(block.bytes, text.data(), kBlockBytes);
+    Block block{};
+    std::memcpy(block.bytes, text.data(), sizeof block.bytes);
     const auto decided = static_cast<std::uint32_t>(
         from + 1 + random() % (kBlockBytes - 1 - from));
     const BlockClasses classes = kFallbackKernels.classify(block.bytes);
@@ -251,7 +258,7 @@ TEST(BlockSteps, TakeGroupHeadersAsTheReadingRulesReadThem) {
         << text;
     ASSERT_EQ(header.end, from + 1 + in.offset()) << text;
   }
-  EXPECT_GT(taken, 30000);
+  EXPECT_GT(taken, 20000);
 }
 
 }  // namespace

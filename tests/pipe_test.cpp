@@ -166,13 +166,16 @@ TEST_F(Fifo, ReturnsAtTheEndValueWhileTheWriterHoldsThePipe) {
     std::string bytes;
   };
   std::string crlf;
+  std::string lone_cr;
   for (const char c : example_file(0)) {
     if (c == '\n') crlf += '\r';
     crlf += c;
+    lone_cr += c == '\n' ? '\r' : c;
   }
   const std::vector<HeldCase> cases = {
       {"LF line ends", example_file(0)},
       {"CR LF line ends", crlf},
+      {"lone CR line ends", lone_cr},
       {"text after the end value", example_file(0) + "never read\n"},
       {"count pictures", example_file(1)},
   };

@@ -63,7 +63,7 @@ constexpr BlockMask digits_of_other_numbers(const BlockClasses& block,
   const BlockMask joined8 = joined4 & joined4 >> 4;
   const BlockMask last = digit & ~(digit >> 1);
   BlockMask marked = (joined1 & ~zero) | (last & block.not_flag_digit) |
-                     joined8 | (digit & ~bits::lowest(decided));
+                     joined8 | (digit & ~bits::lowest<BlockMask>(decided));
   marked |= marked >> 1 & joined1;
   marked |= marked >> 2 & joined2;
   marked |= marked >> 4 & joined4;
@@ -73,14 +73,20 @@ constexpr BlockMask digits_of_other_numbers(const BlockClasses& block,
 constexpr BlockView view_of(const BlockClasses& block, std::uint32_t decided) {
   BlockView view;
   const BlockMask last_digits = block.digit & ~(block.digit >> 1);
-  // A flag of one digit is the common case, and needs no run at all.
-  const BlockMask other_numbers = (block.digit & block.digit >> 1) == 0
-                                      ? last_digits & block.not_flag_digit
-                                      : digits_of_other_numbers(block, decided);
+  // Zeros before a flag are rare: without a 0 before another digit, every
+  // digit followed by another begins or continues a number of several
+  // digits that is no plain flag, and marking those marks each such
+  // number's first digit.
+  const BlockMask followed_by_digit = block.digit & block.digit >> 1;
+  const BlockMask zero = block.digit & ~block.odd & ~block.two_or_more;
+  const BlockMask other_numbers =
+      (followed_by_digit & zero) == 0
+          ? followed_by_digit | (last_digits & block.not_flag_digit)
+          : digits_of_other_numbers(block, decided);
   view.flags = last_digits & ~other_numbers;
   view.suffixes = block.suffix & view.flags << 1;
   view.plain = (block.space | (block.digit & ~other_numbers) | view.suffixes) &
-               bits::lowest(decided);
+               bits::lowest<BlockMask>(decided);
   const BlockMask word = ~block.space;
   view.token_starts = word & ~(word << 1);
   view.token_ends = word & ~(word >> 1);
@@ -103,7 +109,9 @@ constexpr PlainPictures find_plain_pictures(const BlockView& view,
   // The x of the run's last flag goes with it, wherever the run stops.
   const std::uint32_t end =
       run_end + static_cast<std::uint32_t>(view.suffixes >> run_end & 1u);
-  return {view.flags & bits::lowest(run_end) & ~bits::lowest(from), end};
+  return {view.flags & bits::lowest<BlockMask>(run_end) &
+              ~bits::lowest<BlockMask>(from),
+          end};
 }
 
 struct GroupHeaderTokens {
@@ -133,7 +141,7 @@ enum Token : unsigned {
 
 // The block's bytes `first` to `last`, both included; last below 63.
 constexpr BlockMask span(unsigned first, unsigned last) {
-  return bits::lowest(last + 1) & ~bits::lowest(first);
+  return bits::lowest<BlockMask>(last + 1) & ~bits::lowest<BlockMask>(first);
 }
 
 // The value of 1 to 8 decimal digits at p, whose eight bytes are loadable:
@@ -178,9 +186,11 @@ inline GroupHeaderTokens read_group_header(const BlockClasses& classes,
   // show, so that a header with fewer tokens ends past the decided bytes.
   constexpr BlockMask kBeyond = BlockMask{1} << (kBlockBytes - 1);
   const BlockMask starts =
-      (view.token_starts & bits::lowest(decided) & ~bits::lowest(from + 1)) |
+      (view.token_starts & bits::lowest<BlockMask>(decided) &
+       ~bits::lowest<BlockMask>(from + 1)) |
       BlockMask{1} << from | kBeyond;
-  const BlockMask ends = (view.token_ends & ~bits::lowest(from)) | kBeyond;
+  const BlockMask ends =
+      (view.token_ends & ~bits::lowest<BlockMask>(from)) | kBeyond;
 
   // Each token's first and last byte.
   unsigned first[kTokens];
@@ -291,9 +301,10 @@ struct IdSpelling {
     }
     std::uint64_t word;
     std::memcpy(&word, block + header.ids_at, sizeof word);
-    const std::uint64_t kept = header.ids_length == 8
-                                   ? ~std::uint64_t{0}
-                                   : bits::lowest(8 * header.ids_length);
+    const std::uint64_t kept =
+        header.ids_length == 8
+            ? ~std::uint64_t{0}
+            : bits::lowest<std::uint64_t>(8 * header.ids_length);
     return {word & kept, header.ids_length};
   }
   bool same_as(const IdSpelling& other) const {

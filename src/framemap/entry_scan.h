@@ -20,7 +20,7 @@ namespace parseqvm {
 // layout of PictureClass.
 struct PictureBits {
   std::uint32_t count = 0;
-  std::uint64_t classes = 0;
+  BlockMask classes = 0;
 
   friend bool operator==(const PictureBits&, const PictureBits&) = default;
 };
@@ -31,7 +31,8 @@ struct PictureBits {
 struct EntryEvents {
   static constexpr std::uint32_t kMostPictures = 4096;
   static constexpr std::uint32_t kMostHeaders = 512;
-  static constexpr std::uint32_t kPicturesPerWord = PictureClass::kPerWord;
+  static constexpr std::uint32_t kPicturesPerWord =
+      kBlockBytes / PictureClass::kBits;
 
   struct Header {
     std::uint32_t picture;
@@ -47,7 +48,7 @@ struct EntryEvents {
   bool full = false;
   // Picture i's class at bits 2(i mod 32) of word i / 32; one word more
   // for a block's pictures that reach past the last.
-  std::uint64_t classes[kMostPictures / kPicturesPerWord + 1];
+  BlockMask classes[kMostPictures / kPicturesPerWord + 1];
   Header header_list[kMostHeaders];
 
   void add_pictures(const PictureBits& block) {
@@ -56,16 +57,16 @@ struct EntryEvents {
         PictureClass::kBits * (pictures % kPicturesPerWord);
     if (shift == 0) classes[word] = 0;
     classes[word] |= block.classes << shift;
-    classes[word + 1] = shift == 0 ? 0 : block.classes >> (64 - shift);
+    classes[word + 1] = shift == 0 ? 0 : block.classes >> (kBlockBytes - shift);
     pictures += block.count;
   }
 
   // The classes of pictures i to i + 31, picture i's lowest.
-  std::uint64_t word_of_classes_from(std::uint32_t i) const {
+  BlockMask word_of_classes_from(std::uint32_t i) const {
     const std::uint32_t word = i / kPicturesPerWord;
     const std::uint32_t shift = PictureClass::kBits * (i % kPicturesPerWord);
-    std::uint64_t bits = classes[word] >> shift;
-    if (shift != 0) bits |= classes[word + 1] << (64 - shift);
+    BlockMask bits = classes[word] >> shift;
+    if (shift != 0) bits |= classes[word + 1] << (kBlockBytes - shift);
     return bits;
   }
 };

@@ -12,6 +12,10 @@
 namespace parseqvm {
 namespace {
 
+// A block loaded just before the chunk's end reaches kBlockBytes past it,
+// and a number read from the block's last bytes eight more.
+static_assert(InputStream::kReadAhead >= kBlockBytes + 8);
+
 // Writes a segment mark when a group header's identifier pair differs
 // from the last one. False when the mark does not fit or its start_frame
 // would pass the limit.
@@ -80,13 +84,13 @@ struct Walk {
   }
 
   // The recorded pictures `from` to `to` (not included), handed on in runs
-  // from a word of 32 pictures' classes at a time.
+  // from a word of classes at a time.
   void add_recorded(const EntryEvents& events, std::uint32_t from,
                     std::uint32_t to) {
     constexpr std::uint32_t kRun = PictureRun::kMaxPictures;
     constexpr std::uint32_t kRunBits = kRun * PictureClass::kBits;
     for (std::uint32_t i = from; i < to;) {
-      std::uint64_t classes = events.word_of_classes_from(i);
+      BlockMask classes = events.word_of_classes_from(i);
       const std::uint32_t left = to - i;
       const std::uint32_t count = left < EntryEvents::kPicturesPerWord
                                       ? left

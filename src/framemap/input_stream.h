@@ -36,7 +36,7 @@ class InputStream {
   // What peek() returns once the input has ended; no byte can be -1.
   static constexpr int kEndOfInput = -1;
   static constexpr unsigned char kSentinel = kInputEndByte;
-  static constexpr std::size_t kReadAhead = 64;
+  static constexpr std::size_t kReadAhead = 128;
 
   // The bytes a buffer for chunks of `capacity` bytes must hold.
   static constexpr std::size_t buffer_bytes(std::size_t capacity) {

@@ -6,11 +6,16 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 namespace parseqvm {
 
-inline constexpr std::size_t kBlockBytes = 64;
-using BlockMask = std::uint64_t;
+// One bit per byte of a block, in the processor's own word: 64 bytes a
+// block on a 64-bit processor, 32 on a 32-bit one, where a wider mask would
+// take two registers and a branch for every shift.
+using BlockMask =
+    std::conditional_t<(sizeof(void*) >= 8), std::uint64_t, std::uint32_t>;
+inline constexpr std::size_t kBlockBytes = 8 * sizeof(BlockMask);
 
 struct BlockClasses {
   BlockMask space = 0;       // whitespace

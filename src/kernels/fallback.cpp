@@ -33,7 +33,7 @@ PictureBits picture_bits(BlockMask odd, BlockMask two_or_more,
   PictureBits pictures;
   for (; flags != 0; flags &= flags - 1) {
     const unsigned at = bits::trailing_zeros(flags);
-    const std::uint64_t picture_class =
+    const BlockMask picture_class =
         (odd >> at & 1u) * PictureClass::kRepeatFirstField |
         (two_or_more >> at & 1u) * PictureClass::kTopFieldFirst;
     pictures.classes |= picture_class << (PictureClass::kBits * pictures.count);

@@ -62,10 +62,8 @@ PARSEQVM_SSE2_ENTRY BlockClasses classify(const unsigned char* block) {
 PARSEQVM_SSE2_ENTRY PictureBits picture_bits(BlockMask odd,
                                              BlockMask two_or_more,
                                              BlockMask flags) {
-  const auto repeat_first_field =
-      static_cast<std::uint32_t>(bits::gather(odd, flags));
-  const auto top_field_first =
-      static_cast<std::uint32_t>(bits::gather(two_or_more, flags));
+  const BlockMask repeat_first_field = bits::gather(odd, flags);
+  const BlockMask top_field_first = bits::gather(two_or_more, flags);
   return {bits::count_ones(flags),
           bits::spread_to_even_bits(repeat_first_field) *
                   PictureClass::kRepeatFirstField |
