@@ -6,7 +6,10 @@
 //   - element 1 holds the header's frame rate once the header is accepted;
 //   - a call with a short array gives exactly the prefix of what a call with
 //     ample room gives: it succeeds when every mark fits, and otherwise
-//     fails with the marks that fit written and element 0 untouched.
+//     fails with the marks that fit written and element 0 untouched;
+//   - the walk with every kernel set this processor runs, the fallback
+//     among them, on chunks of a size taken from the input, gives the
+//     library's frame count and marks.
 #include <unistd.h>
 
 #include <algorithm>
@@ -156,19 +159,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     parseqvm::Header walked_header;
     check(parseqvm::read_header(reader, walked_header) ==
           parseqvm::HeaderStatus::kAccepted);
-    Marks marks;
+    Marks walked_marks;
     parseqvm::WalkOptions options;
     options.kernels = built.sets[k].kernels;
     const parseqvm::WalkResult walk = parseqvm::walk_entries(
-        reader, marks,
+        reader, walked_marks,
         parseqvm::field_operation_from(walked_header.field_operation), options);
     check(walk.ok());
     check(static_cast<std::int32_t>(walk.frame_count) == full.out()[0]);
-    check(static_cast<std::int32_t>(marks.marks.size()) == full.result);
-    for (std::size_t m = 0; m < marks.marks.size(); ++m) {
-      check(marks.marks[m].id_first == full.out()[2 + 3 * m]);
-      check(marks.marks[m].id_second == full.out()[3 + 3 * m]);
-      check(static_cast<std::int32_t>(marks.marks[m].start_frame) ==
+    check(static_cast<std::int32_t>(walked_marks.marks.size()) == full.result);
+    for (std::size_t m = 0; m < walked_marks.marks.size(); ++m) {
+      check(walked_marks.marks[m].id_first == full.out()[2 + 3 * m]);
+      check(walked_marks.marks[m].id_second == full.out()[3 + 3 * m]);
+      check(static_cast<std::int32_t>(walked_marks.marks[m].start_frame) ==
             full.out()[4 + 3 * m]);
     }
   }
