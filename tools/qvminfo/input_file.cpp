@@ -1,0 +1,91 @@
+#include "input_file.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "platform.h"
+
+namespace qvminfo {
+
+InputFile::~InputFile() {
+  if (owned_ && file_ != nullptr) std::fclose(file_);
+}
+
+bool InputFile::open(const std::string& name) {
+  if (name == kStandardInput) {
+    make_stdin_binary();
+    file_ = stdin;
+    return true;
+  }
+  errno = 0;
+  file_ = open_for_reading(name);
+  if (file_ == nullptr) {
+    error_ = std::strerror(errno);
+    return false;
+  }
+  owned_ = true;
+  // The reader reads in large chunks of its own.
+  std::setvbuf(file_, nullptr, _IONBF, 0);
+  return true;
+}
+
+std::size_t InputFile::read(unsigned char* buffer, std::size_t capacity) {
+  if (failed_) return 0;
+  errno = 0;
+  const std::size_t count = std::fread(buffer, 1, capacity, file_);
+  if (count == 0 && std::ferror(file_) != 0) {
+    failed_ = true;
+    error_ = std::strerror(errno != 0 ? errno : EIO);
+    return 0;
+  }
+  keep(buffer, count);
+  return count;
+}
+
+void InputFile::keep(const unsigned char* bytes, std::size_t count) {
+  if (count == 0) return;
+  for (std::size_t n = 0; first_.size() < 4 && n < count; ++n) {
+    first_.push_back(bytes[n]);
+  }
+  blocks_.push_back({size_, lines_, line_start_,
+                     std::vector<unsigned char>(bytes, bytes + count)});
+  kept_ += count;
+  for (std::size_t n = 0; n < count; ++n) {
+    if (bytes[n] == '\n') {
+      ++lines_;
+      line_start_ = size_ + n + 1;
+    }
+  }
+  size_ += count;
+  while (blocks_.size() > 2 &&
+         kept_ - blocks_.front().bytes.size() >= kKeptBytes) {
+    kept_ -= blocks_.front().bytes.size();
+    blocks_.pop_front();
+  }
+}
+
+std::optional<Position> InputFile::position_of(std::uint64_t offset) const {
+  if (offset >= size_) {
+    if (offset > size_) return std::nullopt;
+    return Position{lines_ + 1, offset - line_start_ + 1};
+  }
+  const auto block =
+      std::find_if(blocks_.rbegin(), blocks_.rend(),
+                   [offset](const Block& b) { return b.start <= offset; });
+  if (block == blocks_.rend() || offset >= block->start + block->bytes.size()) {
+    return std::nullopt;
+  }
+  std::uint64_t lines = block->lines_before;
+  std::uint64_t line_start = block->line_start;
+  const std::size_t within = static_cast<std::size_t>(offset - block->start);
+  for (std::size_t n = 0; n < within; ++n) {
+    if (block->bytes[n] == '\n') {
+      ++lines;
+      line_start = block->start + n + 1;
+    }
+  }
+  return Position{lines + 1, offset - line_start + 1};
+}
+
+}  // namespace qvminfo

@@ -1,0 +1,49 @@
+// What differs between Linux and Windows for the tool: its arguments, the
+// opening of files by name, output to a console, and loader messages. Every
+// name and text inside the tool is UTF-8; on Windows it is converted to and
+// from UTF-16 only at these edges, so that any file name works.
+#ifndef QVMINFO_PLATFORM_H
+#define QVMINFO_PLATFORM_H
+
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qvminfo {
+
+// The command-line arguments after the program name, as UTF-8 on Windows
+// (read as wide strings) and as given elsewhere.
+std::vector<std::string> arguments(int argc, char** argv);
+
+// Opens `name` for binary reading; nullptr on failure with errno set.
+std::FILE* open_for_reading(const std::string& name);
+
+// Puts standard input in binary mode (a no-op outside Windows).
+void make_stdin_binary();
+
+// True when `name` names a directory.
+bool is_directory(const std::string& name);
+
+// The size of the file `name`, when it can be told.
+std::optional<std::uintmax_t> file_size(const std::string& name);
+
+// `name` as ParseQVM takes it: the bytes themselves outside Windows, the
+// system code page on Windows, where a name that it cannot spell has none.
+std::optional<std::string> name_for_library(const std::string& name);
+
+// Writes UTF-8 `text` to standard output or standard error: as wide
+// characters to a Windows console, as the bytes themselves elsewhere.
+void write_out(const std::string& text);
+void write_err(const std::string& text);
+
+#if defined(_WIN32)
+// UTF-8 to UTF-16 and back, for the Windows calls that take wide strings.
+std::wstring widen(const std::string& text);
+std::string narrow(const wchar_t* text);
+#endif
+
+}  // namespace qvminfo
+
+#endif
