@@ -4,10 +4,12 @@
 #include <system_error>
 
 #if defined(_WIN32)
+// windows.h first: the other headers rest on its declarations.
+#include <windows.h>
+
 #include <fcntl.h>
 #include <io.h>
 #include <shellapi.h>
-#include <windows.h>
 #endif
 
 namespace qvminfo {
