@@ -101,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   check(std::fclose(stream) == 0);
 
   parseqvm::Header header;
-  std::vector<unsigned char> buffer(4097);
+  std::vector<unsigned char> buffer(parseqvm::InputStream::buffer_bytes(4096));
   MemorySource source(file, file_size);
   parseqvm::InputStream in(source, buffer.data(), 4096);
   const bool accepted =

@@ -8,9 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "framemap/char_class.h"
-#include "framemap/cr_lf_fold.h"
 #include "framemap/directives.h"
+#include "framemap/grammar.h"
 #include "framemap/header.h"
 #include "framemap/input_stream.h"
 #include "testing/memory_byte_source.h"
@@ -32,7 +31,7 @@ class Reader {
  public:
   Reader(const std::string& bytes, Chunking chunking)
       : source_(bytes, chunking.chunk),
-        buffer_(chunking.capacity + 1),
+        buffer_(InputStream::buffer_bytes(chunking.capacity)),
         in_(source_, buffer_.data(), chunking.capacity) {}
 
   InputStream& in() { return in_; }
@@ -68,15 +67,15 @@ TEST(CharClasses, AreExactlyTheListedBytes) {
   }
 }
 
-TEST(TextMode, DeliversTheFileWithBothRulesApplied) {
+// The reader delivers the file's bytes as they are, CRs included (the
+// reading rules treat CR and LF alike), up to the first byte 0x1A.
+TEST(TextMode, DeliversTheFileUpToTheFirstEndOfFileByte) {
   const struct {
     std::string bytes;
     std::string delivered;
   } cases[] = {
-      {"a\r\nb\r\n", "a\nb\n"},
-      {"a\rb\r", "a\rb\r"},    // a lone CR stays
-      {"\r\r\n\n", "\r\n\n"},  // only the CR right before the LF goes
-      {"\n\r", "\n\r"},
+      {"a\r\nb\r\n", "a\r\nb\r\n"},
+      {"a\rb\r", "a\rb\r"},
       {"ab\x1A"
        "cd",
        "ab"},  // the input ends at 0x1A
@@ -90,73 +89,7 @@ TEST(TextMode, DeliversTheFileWithBothRulesApplied) {
       Reader reader(c.bytes, chunking);
       EXPECT_EQ(reader.rest(), c.delivered)
           << "capacity " << chunking.capacity << ", chunk " << chunking.chunk;
-    }
-  }
-}
-
-// Random runs of CR, LF and other bytes, as long as several words, at
-// every chunking: the delivered bytes are the file with each CR LF pair
-// folded into its LF.
-TEST(TextMode, FoldsEveryCrLfPairOfLongRuns) {
-  std::mt19937 random(5);
-  static const char kBytes[] = "\r\n\r\nab2";
-  for (int round = 0; round < 2000; ++round) {
-    std::string bytes;
-    const std::size_t length = random() % 80;
-    while (bytes.size() < length) {
-      bytes += kBytes[random() % (sizeof kBytes - 1)];
-    }
-    std::string expected;
-    for (std::size_t k = 0; k < bytes.size(); ++k) {
-      if (bytes[k] == '\r' && k + 1 < bytes.size() && bytes[k + 1] == '\n') {
-        continue;
-      }
-      expected += bytes[k];
-    }
-    for (const Chunking chunking :
-         {Chunking{2, 1}, Chunking{5, 3}, Chunking{16, 16}, Chunking{17, 9},
-          Chunking{4096, 4096}}) {
-      Reader reader(bytes, chunking);
-      ASSERT_EQ(reader.rest(), expected) << "round " << round;
-    }
-  }
-}
-
-// Both ways of folding, on chunks of random lengths and CR LF densities,
-// against the definition.
-TEST(TextMode, BothFoldsFoldExactlyThePairs) {
-  std::mt19937 random(9);
-  for (int round = 0; round < 3000; ++round) {
-    const std::size_t length = random() % 300;
-    // Pairs as often as every line end of a file, or rarely, among lone
-    // CRs and LFs and other bytes.
-    const std::size_t pair_every = 1 + random() % 20;
-    std::string bytes;
-    while (bytes.size() < length) {
-      if (random() % pair_every == 0) {
-        bytes += "\r\n";
-      } else {
-        bytes += "\r\na7"[random() % 4];
-      }
-    }
-    std::string expected;
-    for (std::size_t k = 0; k < bytes.size(); ++k) {
-      if (bytes[k] == '\r' && k + 1 < bytes.size() && bytes[k + 1] == '\n') {
-        continue;
-      }
-      expected += bytes[k];
-    }
-    const auto fold = [&](std::size_t (*folder)(unsigned char*, std::size_t)) {
-      std::vector<unsigned char> data(bytes.begin(), bytes.end());
-      const std::size_t folded = folder(data.data(), data.size());
-      return std::string(data.begin(),
-                         data.begin() + static_cast<std::ptrdiff_t>(folded));
-    };
-    ASSERT_EQ(fold(fold_cr_lf_bytewise), expected) << "round " << round;
-    if constexpr (kHaveShuffleFold) {
-      if (shuffle_fold_usable()) {
-        ASSERT_EQ(fold(fold_cr_lf_shuffle), expected) << "round " << round;
-      }
+      EXPECT_EQ(reader.in().offset(), c.delivered.size());
     }
   }
 }
@@ -164,7 +97,7 @@ TEST(TextMode, BothFoldsFoldExactlyThePairs) {
 TEST(TextMode, ReadsNothingPastTheEndMarker) {
   MemoryByteSource source(
       std::string(100, '2') + "\x1A" + std::string(5000, '3'), 64);
-  std::vector<unsigned char> buffer(65);
+  std::vector<unsigned char> buffer(InputStream::buffer_bytes(64));
   InputStream in(source, buffer.data(), 64);
   std::int32_t value = 0;
   EXPECT_TRUE(read_decimal(in, value));

@@ -19,10 +19,12 @@ using parseqvm_tests::CollectedMarks;
 using parseqvm_tests::MemoryByteSource;
 
 WalkResult walk(ByteSource& source, FieldOperation op, CountLimits limits) {
-  std::vector<unsigned char> buffer(65);
+  std::vector<unsigned char> buffer(InputStream::buffer_bytes(64));
   InputStream in(source, buffer.data(), 64);
   CollectedMarks marks;
-  return walk_entries(in, marks, op, limits);
+  WalkOptions options;
+  options.limits = limits;
+  return walk_entries(in, marks, op, options);
 }
 
 WalkResult walk(const std::string& entries, FieldOperation op,

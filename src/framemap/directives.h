@@ -2,12 +2,16 @@
 // Each one looks at most one character ahead: a character that does not
 // belong to it stays unread. A directive that fails stores nothing, and
 // whatever it consumed before failing stays consumed.
+//
+// The loops scan the current chunk directly and stop at the sentinel after
+// it at the latest; a byte 0x1A inside the chunk stops them too, since it
+// is neither whitespace nor a digit, and peek() then reports the end.
 #ifndef PARSEQVM_FRAMEMAP_DIRECTIVES_H
 #define PARSEQVM_FRAMEMAP_DIRECTIVES_H
 
 #include <cstdint>
 
-#include "framemap/char_class.h"
+#include "framemap/grammar.h"
 #include "framemap/input_stream.h"
 
 namespace parseqvm {
@@ -27,16 +31,33 @@ inline bool read_sign(InputStream& in) {
   in.advance();
   return c == '-';
 }
+
+// Consumes the digits of one kind that follow, across chunks, folding
+// each into `value` with `accumulate`.
+template <bool (*kIsDigit)(unsigned char),
+          std::uint32_t (*kAccumulate)(std::uint32_t, unsigned char)>
+inline std::uint32_t read_digits(InputStream& in, std::uint32_t value) {
+  do {
+    const InputStream::Chunk chunk = in.chunk();
+    const unsigned char* p = chunk.next;
+    while (kIsDigit(*p)) value = kAccumulate(value, *p++);
+    in.consume_to(p);
+    if (p != chunk.end) break;
+  } while (in.refill());
+  return value;
+}
 }  // namespace detail
 
 // Whitespace directive: consumes any amount of whitespace, none included.
 // Never fails.
 inline void skip_whitespace(InputStream& in) {
   do {
-    const unsigned char* p = in.cursor();
+    const InputStream::Chunk chunk = in.chunk();
+    const unsigned char* p = chunk.next;
     while (is_space(*p)) ++p;  // stops at the sentinel at the latest
-    in.set_cursor(p);
-  } while (in.at_limit() && in.refill());
+    in.consume_to(p);
+    if (p != chunk.end) return;
+  } while (in.refill());
 }
 
 // Literal directive: consumes the next character if it is exactly `c`,
@@ -54,39 +75,11 @@ inline bool match_literal(InputStream& in, char c) {
 // 4294967295 reads as -1 and 4294967296 as 0. Fails when no digit follows;
 // a sign stays consumed even when no digit follows it.
 inline bool read_decimal(InputStream& in, std::int32_t& value) {
-  // Fast path: an unsigned number that ends within the current chunk, read
-  // with a local cursor. A number that reaches the chunk's end may go on in
-  // the next chunk; it is read again, from its first digit, below.
-  {
-    const unsigned char* p = in.cursor();
-    while (is_space(*p)) ++p;  // stops at the sentinel at the latest
-    if (is_digit(*p)) {
-      std::uint32_t magnitude = 0;
-      const unsigned char* q = p;
-      do {
-        magnitude = magnitude * 10u + static_cast<std::uint32_t>(*q - '0');
-        ++q;
-      } while (is_digit(*q));
-      if (q != in.limit()) {
-        in.set_cursor(q);
-        value = static_cast<std::int32_t>(magnitude);
-        return true;
-      }
-    }
-    in.set_cursor(p);
-  }
   skip_whitespace(in);
   const bool negative = detail::read_sign(in);
   if (!detail::is_digit_char(in.peek())) return false;
-  std::uint32_t magnitude = 0;
-  do {
-    const unsigned char* p = in.cursor();
-    while (is_digit(*p)) {
-      magnitude = magnitude * 10u + static_cast<std::uint32_t>(*p - '0');
-      ++p;
-    }
-    in.set_cursor(p);
-  } while (in.at_limit() && in.refill());
+  std::uint32_t magnitude =
+      detail::read_digits<is_digit, accumulate_decimal>(in, 0);
   if (negative) magnitude = 0u - magnitude;
   value = static_cast<std::int32_t>(magnitude);
   return true;
@@ -98,26 +91,6 @@ inline bool read_decimal(InputStream& in, std::int32_t& value) {
 // a hexadecimal digit after it fails with the prefix consumed; a 0 not
 // followed by x or X is simply the digit 0.
 inline bool read_hexadecimal(InputStream& in, std::uint32_t& value) {
-  // Fast path, as for decimal numbers: no sign, no prefix, and a number
-  // that ends within the current chunk.
-  {
-    const unsigned char* p = in.cursor();
-    while (is_space(*p)) ++p;  // stops at the sentinel at the latest
-    if (is_hex_digit(*p) && !(p[0] == '0' && (p[1] == 'x' || p[1] == 'X'))) {
-      std::uint32_t magnitude = 0;
-      const unsigned char* q = p;
-      do {
-        magnitude = (magnitude << 4) | hex_digit_value(*q);
-        ++q;
-      } while (is_hex_digit(*q));
-      if (q != in.limit()) {
-        in.set_cursor(q);
-        value = magnitude;
-        return true;
-      }
-    }
-    in.set_cursor(p);
-  }
   skip_whitespace(in);
   const bool negative = detail::read_sign(in);
   bool have_digit = false;
@@ -127,19 +100,12 @@ inline bool read_hexadecimal(InputStream& in, std::uint32_t& value) {
     if (next == 'x' || next == 'X') {
       in.advance();
     } else {
-      have_digit = true;
+      have_digit = true;  // the 0 itself; its value adds nothing
     }
   }
   if (!have_digit && !detail::is_hex_digit_char(in.peek())) return false;
-  std::uint32_t magnitude = 0;
-  do {
-    const unsigned char* p = in.cursor();
-    while (is_hex_digit(*p)) {
-      magnitude = (magnitude << 4) | hex_digit_value(*p);
-      ++p;
-    }
-    in.set_cursor(p);
-  } while (in.at_limit() && in.refill());
+  std::uint32_t magnitude =
+      detail::read_digits<is_hex_digit, accumulate_hexadecimal>(in, 0);
   if (negative) magnitude = 0u - magnitude;
   value = magnitude;
   return true;

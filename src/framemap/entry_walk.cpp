@@ -4,17 +4,13 @@
 
 #include "accounting/count_pictures.h"
 #include "accounting/pair_fields.h"
-#include "framemap/char_class.h"
-#include "framemap/group_header.h"
-#include "framemap/plain_pictures.h"
-#include "framemap/plain_pictures_sse2.h"
+#include "framemap/entry_scan.h"
+#include "framemap/grammar.h"
 #include "framemap/reading_operations.h"
+#include "kernels/selection.h"
 
 namespace parseqvm {
 namespace {
-
-constexpr std::uint32_t kGroupHeader = 7;
-constexpr std::uint32_t kFirstEndValue = 9;  // 9 or more, negatives included
 
 // Writes a segment mark when a group header's identifier pair differs
 // from the last one. False when the mark does not fit or its start_frame
@@ -53,24 +49,16 @@ class MarkWriter {
   WalkStatus failure_ = WalkStatus::kCountTooLarge;
 };
 
-// Hands `count` pictures (1 to 8) of `classes` to the procedure in runs of
-// up to four.
+// What the walk carries from entry to entry, and the three things an entry
+// can do to it.
 template <typename Accounting>
-inline void add_entries(Accounting& accounting, std::uint32_t count,
-                        std::uint32_t classes) {
-  constexpr std::uint32_t kRun = PictureRun::kMaxPictures;
-  static_assert(kRun == 4);
-  if (count > kRun) {
-    accounting.add_run({kRun, classes & 0xFFu});
-    accounting.add_run({count - kRun, (classes >> 8) & 0xFFu});
-  } else {
-    accounting.add_run({count, classes & 0xFFu});
-  }
-}
+struct Walk {
+  Walk(Accounting& walked_accounting, MarkWriter& mark_writer,
+       CountLimits count_limits)
+      : accounting(walked_accounting),
+        marks(mark_writer),
+        limits(count_limits) {}
 
-// What the walk carries from entry to entry.
-template <typename Accounting>
-struct WalkState {
   Accounting& accounting;
   MarkWriter& marks;
   CountLimits limits;
@@ -78,236 +66,264 @@ struct WalkState {
   // previous header of this call, 0 at the first.
   GroupFields group;
   std::uint32_t picture_count = 0;
+  WalkStatus failure = WalkStatus::kCountTooLarge;
+  ListEnd list_end;
+
+  // The one test of the picture limit: whether `pictures` more may come.
+  bool room_for(std::uint32_t pictures) const {
+    return pictures <= limits.pictures - picture_count;
+  }
+
+  void add_picture(std::uint32_t flag) {
+    accounting.add_picture(flag);
+    ++picture_count;
+  }
+
+  // The recorded pictures `from` to `to` (not included), handed on in runs
+  // from a word of 32 pictures' classes at a time.
+  void add_recorded(const EntryEvents& events, std::uint32_t from,
+                    std::uint32_t to) {
+    constexpr std::uint32_t kRun = PictureRun::kMaxPictures;
+    constexpr std::uint32_t kRunBits = kRun * PictureClasses::kBitsPerPicture;
+    for (std::uint32_t i = from; i < to;) {
+      std::uint64_t classes = events.word_of_classes_from(i);
+      const std::uint32_t left = to - i;
+      const std::uint32_t count = left < EntryEvents::kPicturesPerWord
+                                      ? left
+                                      : EntryEvents::kPicturesPerWord;
+      std::uint32_t k = 0;
+      for (; k + kRun <= count; k += kRun, classes >>= kRunBits) {
+        accounting.add_run({kRun, static_cast<std::uint32_t>(classes)});
+      }
+      if (k < count) {
+        accounting.add_run({count - k, static_cast<std::uint32_t>(classes)});
+      }
+      i += count;
+    }
+    picture_count += to - from;
+  }
+
+  bool group_header(const GroupFields& fields) {
+    group = fields;
+    if (marks.group(group, accounting.frames_so_far())) return true;
+    failure = marks.failure();
+    return false;
+  }
 };
 
-// What stopped the entries read straight from the chunk.
-enum class ChunkEnd { kOther, kFailed };
-
-// Reads the commonest entries straight from the current chunk, without
-// going through the reader's state one character at a time: plain picture
-// entries (whitespace, one digit other than 7 and 9, a byte that is not a
-// digit, an optional x), a block of them at a time where the scanner finds
-// one, and group headers of the common shape. That is nearly every entry
-// of a real file, and for them this does what the general path does. It
-// stops, with the reader at the next entry value, at anything else (an end
-// value, a number of several digits, a sign, the end of the chunk), which
-// the general path then reads. Returns kFailed when the call must fail: a
-// count past its limit, or a mark that cannot be written.
-template <typename Scanner, typename Accounting>
-inline ChunkEnd read_in_chunk(InputStream& in, Scanner& scanner,
-                              WalkState<Accounting>& walk) {
-  constexpr std::uint32_t kBlock = Scanner::kEntries;
-  constexpr std::ptrdiff_t kReach = Scanner::kBytesRead - 1;
-  Accounting& accounting = walk.accounting;
-  const std::uint32_t picture_limit = walk.limits.pictures;
-  const unsigned char* p = in.cursor();
-  const unsigned char* const limit = in.limit();
-  // The scanner reads kBytesRead bytes, which the chunk holds from any p
-  // before scan_end.
-  const unsigned char* const scan_end = limit - p > kReach ? limit - kReach : p;
-  std::uint32_t count = walk.picture_count;
-  // A block of pictures fits while count is below this.
-  const std::uint32_t block_fits_below =
-      picture_limit >= kBlock ? picture_limit - (kBlock - 1) : 0;
-  ChunkEnd end = ChunkEnd::kOther;
-  for (;;) {
-    // A block at a time, the common case: the cursor moves on by a
-    // constant, on a branch of its own, without waiting for the scanner's
-    // result. Then whatever plain entries lead, as at the end of a group
-    // or before an x.
-    while (p < scan_end && count < block_fits_below) {
-      const PlainEntries entries = Scanner::scan(p);
-      if (entries.full) {
-        add_entries(accounting, kBlock, entries.classes);
-        count += kBlock;
-        p += 2 * kBlock;
-        continue;
-      }
-      if (entries.count > 0) {
-        add_entries(accounting, entries.count, entries.classes);
-        count += entries.count;
-        p += 2 * entries.count;
-        if (*p == 'x') ++p;
-      }
-      break;
-    }
-
-    const unsigned char* q = p;
-    while (is_space(*q)) ++q;  // stops at the sentinel at the latest
-    const unsigned char c = *q;
-
-    // A group header of the common shape, then its first picture flag:
-    // with the entries after it when the scanner takes it, as it does in
-    // most files, else on its own, whatever its value. Nothing is kept
-    // until both are read, so that the general path can read the header
-    // afresh.
-    if (c == '7') {
-      GroupFields fields;
-      const unsigned char* const flag_at =
-          scanner.read_header(q, limit, fields);
-      if (flag_at == nullptr) {
-        p = q;
-        break;
-      }
-      PlainEntries entries;
-      if (flag_at < scan_end && count < block_fits_below) {
-        entries = Scanner::scan(flag_at);
-      }
-      std::uint32_t first_flag = 0;
-      const unsigned char* after = nullptr;
-      if (entries.count == 0) {
-        after = read_first_flag_in_chunk(flag_at, limit, first_flag);
-        if (after == nullptr) {
-          p = q;
-          break;
-        }
-      }
-      walk.group = fields;
-      if (!walk.marks.group(walk.group, accounting.frames_so_far())) {
-        end = ChunkEnd::kFailed;
-        break;
-      }
-      if (entries.full) {  // as above: a constant step
-        add_entries(accounting, kBlock, entries.classes);
-        count += kBlock;
-        p = flag_at + 2 * kBlock;
-        continue;
-      }
-      if (entries.count > 0) {
-        add_entries(accounting, entries.count, entries.classes);
-        count += entries.count;
-        p = flag_at + 2 * entries.count;
-        if (*p == 'x') ++p;
-        continue;
-      }
-      if (count == picture_limit) {
-        end = ChunkEnd::kFailed;
-        break;
-      }
-      accounting.add_picture(first_flag);
-      ++count;
-      p = after;
-      continue;
-    }
-
-    // One plain entry, with a byte after it within the chunk (the sentinel
-    // at the chunk's end could hide a digit of the next one).
-    if (!is_digit(c) || c == '9' || q + 1 >= limit || is_digit(q[1])) {
-      p = q;  // the whitespace is read; the general path starts at c
-      break;
-    }
-    ++q;
-    if (*q == 'x') ++q;
-    if (count == picture_limit) {
-      end = ChunkEnd::kFailed;
-      break;
-    }
-    accounting.add_picture(static_cast<std::uint32_t>(c - '0'));
-    ++count;
-    p = q;
-  }
-  in.set_cursor(p);
-  walk.picture_count = count;
-  return end;
+// The bytes from p on whose next byte is in the chunk, as many as a block
+// counts: a number among them is known to end there.
+inline std::uint32_t decided_bytes(const unsigned char* p,
+                                   const unsigned char* end) {
+  constexpr std::ptrdiff_t kMostDecided = kBlockBytes - 1;
+  const std::ptrdiff_t known = end - p - 1;
+  return static_cast<std::uint32_t>(known < kMostDecided ? known
+                                                         : kMostDecided);
 }
 
-// What the general path found.
+// The decimal digits at p, at least one, as a number modulo 2^32: the byte
+// after them, or null when there is no digit or they reach the chunk's
+// end, where the number might go on.
+inline const unsigned char* take_decimal(const unsigned char* p,
+                                         const unsigned char* end,
+                                         std::uint32_t& value) {
+  if (!is_digit(*p)) return nullptr;
+  std::uint32_t number = 0;
+  do {
+    number = accumulate_decimal(number, *p++);
+  } while (is_digit(*p));
+  if (p == end) return nullptr;
+  value = number;
+  return p;
+}
+
+// Accounts for what a scan recorded, in order: the pictures, and at each
+// group header its mark, before the group's first picture. False when a
+// mark fails the call.
+template <typename Accounting>
+bool account_for(const EntryEvents& events, Walk<Accounting>& walk) {
+  std::uint32_t done = 0;
+  for (std::uint32_t h = 0; h < events.headers; ++h) {
+    const EntryEvents::Header& header = events.header_list[h];
+    walk.add_recorded(events, done, header.picture);
+    done = header.picture;
+    if (!walk.group_header({header.id_first, header.id_second})) return false;
+  }
+  walk.add_recorded(events, done, events.pictures);
+  return true;
+}
+
+// The fast steps: the kernels' scan of the chunk and the plain flags of
+// several digits (such as 02) that it leaves. Stops, with the reader at the
+// next entry, at the first entry they do not take or near the chunk's end.
+// False when the call must fail.
+template <typename Accounting>
+bool take_chunk_entries(InputStream& in, const KernelSet& kernels,
+                        EntryEvents& events, Walk<Accounting>& walk) {
+  const InputStream::Chunk chunk = in.chunk();
+  const unsigned char* p = chunk.next;
+  const unsigned char* const end = chunk.end;
+  bool failed = false;
+  while (end - p >= 2) {
+    kernels.scan(p, end, walk.limits.pictures - walk.picture_count, events);
+    if (!account_for(events, walk)) {
+      failed = true;
+      break;
+    }
+    p += events.consumed;
+    if (events.full) continue;
+    std::uint32_t flag = 0;
+    const unsigned char* q = take_decimal(p, end, flag);
+    if (q == nullptr || !is_picture_flag_value(flag) || !walk.room_for(1)) {
+      break;
+    }
+    if (*q == kFlagSuffix) ++q;
+    walk.add_picture(flag);
+    p = q;
+  }
+  in.consume_to(p);
+  return !failed;
+}
+
 enum class EntryEnd { kNext, kListEnd, kFailed };
 
-// One entry by the general path, for what read_in_chunk leaves.
+// The first bytes of the token at the reader, as many as the current chunk
+// holds: what the list end reports when the token is no number.
+void copy_token(InputStream& in, ListEnd& end) {
+  end.token_length = 0;
+  const InputStream::Chunk chunk = in.chunk();
+  for (const unsigned char* p = chunk.next;
+       p != chunk.end && end.token_length < ListEnd::kTokenBytes &&
+       !is_space(*p) && *p != kInputEndByte;
+       ++p) {
+    end.token[end.token_length++] = *p;
+  }
+}
+
+// A number where the general path expects one; when there is none the
+// list ends, and `list_end` (when given) says how and where.
+bool read_number_or_end(InputStream& in, std::int32_t& value,
+                        ListEnd* list_end) {
+  if (list_end == nullptr) return read_number(in, value);
+  skip_whitespace(in);
+  const std::uint64_t offset = in.offset();
+  in.peek();  // a chunk to copy from
+  copy_token(in, *list_end);
+  list_end->offset = offset;
+  if (read_number(in, value)) {
+    list_end->token_length = 0;
+    return true;
+  }
+  if (in.offset() == offset && in.peek() == InputStream::kEndOfInput) {
+    list_end->reason = in.at_end_of_file_byte()
+                           ? ListEnd::Reason::kEndOfFileByte
+                           : ListEnd::Reason::kEndOfInput;
+    list_end->token_length = 0;
+  } else {
+    list_end->reason = ListEnd::Reason::kNotANumber;
+  }
+  return false;
+}
+
+// One entry by the general path, a character at a time through the
+// reader's look-ahead, for what the fast steps leave: the end of the list,
+// entries across a chunk's end, and every rarer shape.
 template <typename Accounting>
-inline EntryEnd read_entry(InputStream& in, WalkState<Accounting>& walk) {
+EntryEnd read_entry(InputStream& in, Walk<Accounting>& walk,
+                    ReadObserver* observer) {
+  ListEnd* const list_end = observer != nullptr ? &walk.list_end : nullptr;
   std::int32_t entry = 0;
-  if (!read_number(in, entry)) return EntryEnd::kListEnd;
+  if (!read_number_or_end(in, entry, list_end)) return EntryEnd::kListEnd;
   std::uint32_t flag = static_cast<std::uint32_t>(entry);
-  if (flag >= kFirstEndValue) return EntryEnd::kListEnd;
-  if (flag == kGroupHeader) {
-    read_group_fields(in, walk.group);
-    if (!walk.marks.group(walk.group, walk.accounting.frames_so_far())) {
-      return EntryEnd::kFailed;
+  if (is_end_value(flag)) {
+    if (list_end != nullptr) {
+      list_end->reason = ListEnd::Reason::kEndValue;
+      list_end->value = entry;
     }
+    return EntryEnd::kListEnd;
+  }
+  if (flag == kGroupHeaderValue) {
+    const std::uint64_t header_offset =
+        list_end != nullptr ? list_end->offset : 0;
+    const int fields_read = read_group_fields(in, walk.group);
+    if (observer != nullptr && fields_read < kGroupFieldCount) {
+      observer->group_fields_unread(header_offset, fields_read);
+    }
+    if (!walk.group_header(walk.group)) return EntryEnd::kFailed;
     // The number after the four fields is the group's first picture flag
     // whatever its value. Without one the list ends here.
     std::int32_t first_flag = 0;
-    if (!read_number(in, first_flag)) return EntryEnd::kListEnd;
+    if (!read_number_or_end(in, first_flag, list_end)) {
+      return EntryEnd::kListEnd;
+    }
     flag = static_cast<std::uint32_t>(first_flag);
   }
   skip_x(in);
-  if (walk.picture_count == walk.limits.pictures) return EntryEnd::kFailed;
-  walk.accounting.add_picture(flag);
-  ++walk.picture_count;
+  if (!walk.room_for(1)) {
+    walk.failure = WalkStatus::kCountTooLarge;
+    return EntryEnd::kFailed;
+  }
+  walk.add_picture(flag);
   return EntryEnd::kNext;
 }
 
 // The walk with one procedure, which is a local object here, so that the
 // compiler can keep its counters in registers throughout.
-template <typename Scanner, typename Accounting>
+template <typename Accounting>
 WalkResult walk_with(InputStream& in, MarkSink& marks, Accounting accounting,
-                     CountLimits limits) {
+                     const WalkOptions& options, ReadObserver* observer) {
   static_assert(is_frame_accounting<Accounting>::value);
+  const KernelSet& kernels =
+      options.kernels != nullptr ? *options.kernels : selected_kernels();
   WalkResult result;
   accounting.start();
-  MarkWriter mark_writer(marks, limits.frames);
-  WalkState<Accounting> walk{accounting, mark_writer, limits, {}, 0};
-  Scanner scanner;
+  MarkWriter mark_writer(marks, options.limits.frames);
+  Walk<Accounting> walk(accounting, mark_writer, options.limits);
 
-  // A failure is a mark that did not fit or a count past its limit.
-  const auto failed = [&] {
-    result.status = walk.picture_count == limits.pictures
-                        ? WalkStatus::kCountTooLarge
-                        : mark_writer.failure();
-    return result;
-  };
+  EntryEvents events;
   for (;;) {
-    if (read_in_chunk(in, scanner, walk) == ChunkEnd::kFailed) return failed();
-    const EntryEnd entry = read_entry(in, walk);
-    if (entry == EntryEnd::kFailed) return failed();
+    EntryEnd entry = EntryEnd::kFailed;
+    if (take_chunk_entries(in, kernels, events, walk)) {
+      entry = read_entry(in, walk, observer);
+    }
+    if (entry == EntryEnd::kFailed) {
+      result.status = walk.failure;
+      return result;
+    }
     if (entry == EntryEnd::kListEnd) break;
   }
-  const std::uint32_t picture_count = walk.picture_count;
 
   // A read error is not an end of input: the counts would be wrong.
   if (in.read_failed()) {
     result.status = WalkStatus::kReadError;
     return result;
   }
-  const std::uint64_t frame_count = accounting.finish(picture_count);
-  if (frame_count > limits.frames) return result;
-  result.picture_count = picture_count;
+  const std::uint64_t frame_count = accounting.finish(walk.picture_count);
+  if (frame_count > options.limits.frames) return result;
+  result.picture_count = walk.picture_count;
   result.frame_count = static_cast<std::uint32_t>(frame_count);
   result.status = WalkStatus::kListEnded;
+  if (observer != nullptr) observer->list_ended(walk.list_end);
   return result;
-}
-
-template <typename Scanner>
-WalkResult walk_scanning(InputStream& in, MarkSink& marks, FieldOperation op,
-                         CountLimits limits) {
-  FrameTable table;
-  switch (op) {
-    case FieldOperation::kCountPictures:
-      return walk_with<Scanner>(in, marks, CountPictures(table), limits);
-    case FieldOperation::kShiftFields:
-      return walk_with<Scanner>(
-          in, marks, PairFields(table, PairFields::EndShift::kShiftFields),
-          limits);
-    case FieldOperation::kPairFields:
-      break;
-  }
-  return walk_with<Scanner>(
-      in, marks, PairFields(table, PairFields::EndShift::kNone), limits);
 }
 
 }  // namespace
 
 WalkResult walk_entries(InputStream& in, MarkSink& marks, FieldOperation op,
-                        CountLimits limits, PlainScan scan) {
-#if defined(PARSEQVM_HAVE_SSE2)
-  if (scan == PlainScan::kSse2) {
-    return walk_scanning<Sse2Scanner>(in, marks, op, limits);
+                        const WalkOptions& options, ReadObserver* observer) {
+  FrameTable table;
+  switch (op) {
+    case FieldOperation::kCountPictures:
+      return walk_with(in, marks, CountPictures(table), options, observer);
+    case FieldOperation::kShiftFields:
+      return walk_with(in, marks,
+                       PairFields(table, PairFields::EndShift::kShiftFields),
+                       options, observer);
+    case FieldOperation::kPairFields:
+      break;
   }
-#endif
-  (void)scan;
-  return walk_scanning<WordScanner>(in, marks, op, limits);
+  return walk_with(in, marks, PairFields(table, PairFields::EndShift::kNone),
+                   options, observer);
 }
 
 }  // namespace parseqvm

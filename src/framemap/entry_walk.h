@@ -9,7 +9,9 @@
 
 #include "framemap/frame_accounting.h"
 #include "framemap/input_stream.h"
+#include "framemap/read_observer.h"
 #include "framemap/segment_mark.h"
+#include "kernels/kernel_set.h"
 
 namespace parseqvm {
 
@@ -29,21 +31,20 @@ struct WalkResult {
   std::uint32_t frame_count = 0;
 };
 
-// How the walk recognizes runs of plain picture entries: portable code,
-// four entries per 64-bit word, or SSE2, eight per 16 bytes. Both give the
-// same results; the best one the target has is the default, and tests run
-// both.
-enum class PlainScan { kPortable, kSse2 };
-#if defined(__SSE2__)
-inline constexpr PlainScan kBestPlainScan = PlainScan::kSse2;
-#else
-inline constexpr PlainScan kBestPlainScan = PlainScan::kPortable;
-#endif
+// What a call leaves at its defaults and a test may set: lower count
+// limits, since no test can feed billions of pictures, and the kernel set,
+// so that each set the build has runs through the walk.
+struct WalkOptions {
+  CountLimits limits;
+  const KernelSet* kernels = nullptr;  // the selected set when null
+};
 
-// Starts at the first character of the entry list.
+// Starts at the first character of the entry list. `observer`, when given,
+// hears of group headers whose fields could not all be read and of how the
+// list ended.
 WalkResult walk_entries(InputStream& in, MarkSink& marks, FieldOperation op,
-                        CountLimits limits = {},
-                        PlainScan scan = kBestPlainScan);
+                        const WalkOptions& options = {},
+                        ReadObserver* observer = nullptr);
 
 }  // namespace parseqvm
 

@@ -28,17 +28,24 @@ std::size_t read_first_line(InputStream& in, char (&line)[kMagicLength + 1]) {
 // Applies a format made of literal characters, a decimal number and a
 // whitespace directive, such as "Frame_Rate=%d\n". The number is stored only
 // when every literal matched and a number could be read.
-void read_key_line(InputStream& in, const char* key, std::int32_t& value) {
+KeyLineReport read_key_line(InputStream& in, const char* key,
+                            std::int32_t& value) {
+  KeyLineReport line;
+  line.offset = in.offset();
   for (const char* k = key; *k != '\0'; ++k) {
-    if (!match_literal(in, *k)) return;
+    if (!match_literal(in, *k)) return line;
   }
-  if (!read_decimal(in, value)) return;
+  if (!read_decimal(in, value)) return line;
+  line.read = true;
+  line.value = value;
   skip_whitespace(in);
+  return line;
 }
 
 }  // namespace
 
-HeaderStatus read_header(InputStream& in, Header& header) {
+HeaderStatus read_header(InputStream& in, Header& header,
+                         HeaderReport* report) {
   char line[kMagicLength + 1];
   // Only the first 15 characters are compared; a first line of exactly the
   // magic leaves its line end for the version's leading whitespace.
@@ -56,8 +63,15 @@ HeaderStatus read_header(InputStream& in, Header& header) {
   }
   skip_whitespace(in);
 
-  read_key_line(in, "Field_Operation=", header.field_operation);
-  read_key_line(in, "Frame_Rate=", header.frame_rate);
+  const KeyLineReport field_operation =
+      read_key_line(in, "Field_Operation=", header.field_operation);
+  const KeyLineReport frame_rate =
+      read_key_line(in, "Frame_Rate=", header.frame_rate);
+  if (report != nullptr) {
+    report->field_operation = field_operation;
+    report->frame_rate = frame_rate;
+    report->list_offset = in.offset();
+  }
   return HeaderStatus::kAccepted;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "framemap/input_stream.h"
+#include "framemap/read_observer.h"
 
 namespace parseqvm {
 
@@ -28,8 +29,10 @@ enum class HeaderStatus {
 
 // Reads the header and leaves the reader at the first character of the
 // entry list (or where a key line stopped matching). Rejects only for the
-// first line or the version; the key lines cannot reject.
-HeaderStatus read_header(InputStream& in, Header& header);
+// first line or the version; the key lines cannot reject. `report`, when
+// given, receives what was seen of the key lines.
+HeaderStatus read_header(InputStream& in, Header& header,
+                         HeaderReport* report = nullptr);
 
 }  // namespace parseqvm
 

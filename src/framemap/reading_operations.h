@@ -24,17 +24,23 @@ inline bool read_number(InputStream& in, std::int32_t& value) {
   return read_decimal(in, value);
 }
 
+// The number of fields of a group header.
+inline constexpr int kGroupFieldCount = 4;
+
 // "%d %X %d %d": stops at the first field that is not a number of its kind;
-// that field and all after it keep their previous values. The group number
-// and the position (in units of 2048 bytes) play no part in any result, so
-// only their extent matters.
-inline void read_group_fields(InputStream& in, GroupFields& fields) {
+// that field and all after it keep their previous values. Returns how many
+// fields were read. The group number and the position (in units of 2048
+// bytes) play no part in any result, so only their extent matters. (The
+// whitespace directives between the fields are the ones that each number
+// applies first.)
+inline int read_group_fields(InputStream& in, GroupFields& fields) {
   std::int32_t number = 0;
   std::uint32_t position = 0;
-  if (!read_decimal(in, number)) return;
-  if (!read_hexadecimal(in, position)) return;
-  if (!read_decimal(in, fields.id_first)) return;
-  read_decimal(in, fields.id_second);
+  if (!read_decimal(in, number)) return 0;
+  if (!read_hexadecimal(in, position)) return 1;
+  if (!read_decimal(in, fields.id_first)) return 2;
+  if (!read_decimal(in, fields.id_second)) return 3;
+  return kGroupFieldCount;
 }
 
 // "x": consumes a lowercase x that directly follows a picture flag.

@@ -63,29 +63,35 @@ ReadSummary read_frame_map(ByteSource& source, CallResults& results,
   ParseContext* context = holder.get();
   if (context == nullptr) return summary;
 
-  // The chunks plus the sentinel, from a cache-line boundary: on some
-  // processors the kernel's copy from the page cache into a destination
-  // that is off a cache line runs several times slower.
-  std::size_t space = kReadChunkSize + 1 + kReadBufferAlignment - 1;
+  // The chunks and what the reader needs past them, from a cache-line
+  // boundary: on some processors the operating system's copy from the page
+  // cache into a destination that is off a cache line runs several times
+  // slower.
+  constexpr std::size_t kBufferBytes =
+      InputStream::buffer_bytes(kReadChunkSize);
+  std::size_t space = kBufferBytes + kReadBufferAlignment - 1;
   context->read_buffer = static_cast<unsigned char*>(allocator.allocate(space));
   if (context->read_buffer == nullptr) return summary;
   void* chunk_buffer = context->read_buffer;
-  std::align(kReadBufferAlignment, kReadChunkSize + 1, chunk_buffer, space);
+  std::align(kReadBufferAlignment, kBufferBytes, chunk_buffer, space);
 
   InputStream in(source, static_cast<unsigned char*>(chunk_buffer),
                  kReadChunkSize);
   Header header;
-  const HeaderStatus header_status = read_header(in, header);
+  HeaderReport header_report;
+  const HeaderStatus header_status =
+      read_header(in, header, observer != nullptr ? &header_report : nullptr);
   if (header_status != HeaderStatus::kAccepted) {
     summary.status = status_of(header_status);
     return summary;
   }
-  (void)observer;
+  if (observer != nullptr) observer->header_read(header_report);
   context->frame_rate = header.frame_rate;
   results.write_frame_rate(context->frame_rate);
 
   const WalkResult walk =
-      walk_entries(in, results, field_operation_from(header.field_operation));
+      walk_entries(in, results, field_operation_from(header.field_operation),
+                   WalkOptions{}, observer);
   summary.status = status_of(walk.status);
   if (!walk.ok()) return summary;
   summary.picture_count = walk.picture_count;

@@ -1,0 +1,243 @@
+// The walk's steps over a classified block of the chunk: the entries that
+// a block's classes show at a glance, read without a branch per byte. Two
+// shapes cover nearly every byte of a real file:
+//
+// - A run of plain picture entries: a flag of one digit other than 7 and
+//   9, with no digit on either side, after whitespace or after the x of
+//   the entry before it, and optionally followed directly by an x. For
+//   these the reading rules give exactly this: the whitespace is what each
+//   number skips first, the flag is a number whose value is its digit, and
+//   the x is the one the walk skips after a flag.
+// - A group header of the common shape: the entry value 7 alone and then
+//   six tokens separated by whitespace, which the rules read as the group
+//   number (decimal digits), the position (hexadecimal digits, after an
+//   optional 0x or 0X), id_first and id_second (decimal digits), and the
+//   group's first picture flag (decimal digits of any value, and an
+//   optional x directly after them). Any whitespace may stand between
+//   them, and the numbers may have any width: each is read modulo 2^32.
+//
+// Only a block's first `decided` bytes count (at most kBlockBytes - 1):
+// those whose next byte is a byte of the file, so that a number among
+// them is known to end there. A step starts at `from`, at an entry's first
+// byte or in the whitespace before it, so the byte before `from` never
+// continues a number that starts at `from`. Anything else is left to the
+// walk's other steps.
+#ifndef PARSEQVM_FRAMEMAP_BLOCK_STEPS_H
+#define PARSEQVM_FRAMEMAP_BLOCK_STEPS_H
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+#include "framemap/grammar.h"
+#include "kernels/bit_tricks.h"
+#include "kernels/block_classes.h"
+
+namespace parseqvm {
+
+// What the steps read off a block's classes once, for every step in it.
+struct BlockView {
+  BlockMask flags = 0;     // the digits of plain picture flags
+  BlockMask suffixes = 0;  // an x directly after such a flag
+  BlockMask plain = 0;     // the decided bytes of plain picture entries
+  BlockMask token_starts = 0;
+  BlockMask token_ends = 0;
+};
+
+constexpr BlockView view_of(const BlockClasses& block, std::uint32_t decided) {
+  BlockView view;
+  const BlockMask single_digits =
+      block.digit & ~(block.digit << 1) & ~(block.digit >> 1);
+  view.flags = single_digits & ~block.not_flag_digit;
+  view.suffixes = block.suffix & view.flags << 1;
+  view.plain =
+      (block.space | view.flags | view.suffixes) & bits::lowest(decided);
+  const BlockMask word = ~block.space;
+  view.token_starts = word & ~(word << 1);
+  view.token_ends = word & ~(word >> 1);
+  return view;
+}
+
+// The plain pictures of a run: the bits of their flag digits, and where the
+// run ends (the block's byte after it).
+struct PlainPictures {
+  BlockMask flags = 0;
+  std::uint32_t end = 0;
+};
+
+// The plain picture entries from `from` (below the decided bytes) on. The
+// byte at `from` is no x that directly follows a flag before it.
+constexpr PlainPictures find_plain_pictures(const BlockView& view,
+                                            std::uint32_t from) {
+  const std::uint32_t run_end =
+      from + bits::trailing_zeros(~(view.plain >> from));
+  // The x of the run's last flag goes with it, wherever the run stops.
+  const std::uint32_t end =
+      run_end + static_cast<std::uint32_t>(view.suffixes >> run_end & 1u);
+  return {view.flags & bits::lowest(run_end) & ~bits::lowest(from), end};
+}
+
+struct GroupHeaderTokens {
+  bool found = false;
+  std::uint32_t end = 0;  // the block's byte after the header
+  std::uint32_t first_flag = 0;
+  // Where the identifiers stand in the block: id_first's first byte to
+  // id_second's last, whitespace between them included.
+  std::uint32_t ids_at = 0;
+  std::uint32_t ids_length = 0;
+  std::uint32_t id_first_length = 0;
+  std::uint32_t id_second_at = 0;
+};
+
+namespace header_tokens {
+
+inline constexpr unsigned kTokens = 6;
+enum Token : unsigned {
+  kEntryValue,
+  kGroupNumber,
+  kPosition,
+  kIdFirst,
+  kIdSecond,
+  kFirstFlag
+};
+
+// The block's bytes `first` to `last`, both included; last below 63.
+constexpr BlockMask span(unsigned first, unsigned last) {
+  return bits::lowest(last + 1) & ~bits::lowest(first);
+}
+
+// The value of 1 to 8 decimal digits at p, whose eight bytes are loadable:
+// the digits' low nibbles shifted up behind leading zeros, then neighbouring
+// digits, pairs and quads each combined by one multiplication (the first
+// digit sits in the lowest byte, and is the most significant).
+inline std::uint32_t up_to_eight_digits_value(const unsigned char* p,
+                                              unsigned length) {
+  std::uint64_t word;
+  std::memcpy(&word, p, sizeof word);
+  word = (word & 0x0F0F0F0F0F0F0F0Fu) << (8 * (8 - length));
+  word = (word * (10 * 256 + 1)) >> 8;
+  word = ((word & 0x00FF00FF00FF00FFu) * (100 * 65536 + 1)) >> 16;
+  return static_cast<std::uint32_t>(
+      ((word & 0x0000FFFF0000FFFFu) * (10000 * (std::uint64_t{1} << 32) + 1)) >>
+      32);
+}
+
+// The value of `length` decimal digits at p, modulo 2^32.
+inline std::uint32_t decimal_value(const unsigned char* p, unsigned length) {
+  if (length == 1) return static_cast<std::uint32_t>(p[0] - '0');
+  if (std::endian::native == std::endian::little && length <= 8) {
+    return up_to_eight_digits_value(p, length);
+  }
+  std::uint32_t value = 0;
+  for (unsigned i = 0; i < length; ++i) value = accumulate_decimal(value, p[i]);
+  return value;
+}
+
+}  // namespace header_tokens
+
+// The group header whose 7 is the block's byte `from` (below `decided`).
+inline GroupHeaderTokens read_group_header(const BlockClasses& classes,
+                                           const BlockView& view,
+                                           const unsigned char* block,
+                                           std::uint32_t from,
+                                           std::uint32_t decided) {
+  using namespace header_tokens;
+  GroupHeaderTokens header;
+  // The 7 starts a token even right after an x. The top bit, past every
+  // decided byte, stands for the starts and ends that the block does not
+  // show, so that a header with fewer tokens ends past the decided bytes.
+  constexpr BlockMask kBeyond = BlockMask{1} << (kBlockBytes - 1);
+  const BlockMask starts =
+      (view.token_starts & bits::lowest(decided) & ~bits::lowest(from + 1)) |
+      BlockMask{1} << from | kBeyond;
+  const BlockMask ends = (view.token_ends & ~bits::lowest(from)) | kBeyond;
+
+  // Each token's first and last byte.
+  unsigned first[kTokens];
+  unsigned last[kTokens];
+  BlockMask next_start = starts;
+  BlockMask next_end = ends;
+  for (unsigned i = 0; i < kTokens; ++i) {
+    first[i] = bits::trailing_zeros(next_start | kBeyond);
+    last[i] = bits::trailing_zeros(next_end | kBeyond);
+    next_start &= next_start - 1;
+    next_end &= next_end - 1;
+  }
+  if (last[kFirstFlag] >= decided || last[kEntryValue] != from ||
+      block[from] != '0' + kGroupHeaderValue) {
+    return header;
+  }
+
+  const BlockMask hex = classes.digit | classes.hex_letter;
+  const bool prefixed = block[first[kPosition]] == '0' &&
+                        (block[first[kPosition] + 1] | 0x20) == 'x';
+  const unsigned position_first = first[kPosition] + (prefixed ? 2 : 0);
+  const unsigned suffixed = block[last[kFirstFlag]] == kFlagSuffix ? 1 : 0;
+  const unsigned flag_last = last[kFirstFlag] - suffixed;
+  if (position_first > last[kPosition] || flag_last < first[kFirstFlag]) {
+    return header;
+  }
+  const BlockMask decimal_bytes =
+      span(first[kGroupNumber], last[kGroupNumber]) |
+      span(first[kIdFirst], last[kIdSecond]) |
+      span(first[kFirstFlag], flag_last);
+  const BlockMask decimal_or_space = classes.digit | classes.space;
+  if ((decimal_bytes & ~decimal_or_space) != 0 ||
+      (span(position_first, last[kPosition]) & ~hex) != 0) {
+    return header;
+  }
+
+  header.found = true;
+  header.end = last[kFirstFlag] + 1;
+  header.first_flag = decimal_value(block + first[kFirstFlag],
+                                    flag_last - first[kFirstFlag] + 1);
+  header.ids_at = first[kIdFirst];
+  header.ids_length = last[kIdSecond] - first[kIdFirst] + 1;
+  header.id_first_length = last[kIdFirst] - first[kIdFirst] + 1;
+  header.id_second_at = first[kIdSecond];
+  return header;
+}
+
+// The identifier pair of a header that read_group_header found.
+struct HeaderIds {
+  std::int32_t id_first = 0;
+  std::int32_t id_second = 0;
+};
+inline HeaderIds ids_of(const GroupHeaderTokens& header,
+                        const unsigned char* block) {
+  using header_tokens::decimal_value;
+  const std::uint32_t id_second_length =
+      header.ids_at + header.ids_length - header.id_second_at;
+  return {static_cast<std::int32_t>(
+              decimal_value(block + header.ids_at, header.id_first_length)),
+          static_cast<std::int32_t>(
+              decimal_value(block + header.id_second_at, id_second_length))};
+}
+
+// The bytes of a header's identifiers, when they are few enough to compare
+// at once: two headers whose identifiers are spelt alike carry the same
+// pair. Zero length stands for "not known".
+struct IdSpelling {
+  std::uint64_t bytes = 0;
+  std::uint32_t length = 0;
+
+  static IdSpelling of(const GroupHeaderTokens& header,
+                       const unsigned char* block) {
+    if (std::endian::native != std::endian::little || header.ids_length > 8) {
+      return {};
+    }
+    std::uint64_t word;
+    std::memcpy(&word, block + header.ids_at, sizeof word);
+    const std::uint64_t kept = header.ids_length == 8
+                                   ? ~std::uint64_t{0}
+                                   : bits::lowest(8 * header.ids_length);
+    return {word & kept, header.ids_length};
+  }
+  bool same_as(const IdSpelling& other) const {
+    return length != 0 && length == other.length && bytes == other.bytes;
+  }
+};
+
+}  // namespace parseqvm
+
+#endif

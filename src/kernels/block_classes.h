@@ -1,0 +1,35 @@
+// What a kernel tells of a block of the chunk: for each of its kBlockBytes
+// bytes, which of the classes that the walk's fast steps ask about it is
+// in, as one bit per byte (bit i for the block's byte i).
+#ifndef PARSEQVM_KERNELS_BLOCK_CLASSES_H
+#define PARSEQVM_KERNELS_BLOCK_CLASSES_H
+
+#include <cstddef>
+#include <cstdint>
+
+namespace parseqvm {
+
+inline constexpr std::size_t kBlockBytes = 64;
+using BlockMask = std::uint64_t;
+
+struct BlockClasses {
+  BlockMask space = 0;       // whitespace
+  BlockMask digit = 0;       // 0-9
+  BlockMask hex_letter = 0;  // A-F and a-f
+  BlockMask suffix = 0;      // the x that may follow a picture flag
+  // The digits that are no picture flag on their own: 7, which begins a
+  // group header, and 9, an end value.
+  BlockMask not_flag_digit = 0;
+  // Of a flag digit, its two picture bits: repeat_first_field is the
+  // digit's bit 0, the byte's own bit 0 since '0' is even; top_field_first
+  // holds from 2 up, for the byte from '2' up. Bytes that are no digit
+  // may have either bit set.
+  BlockMask odd = 0;
+  BlockMask two_or_more = 0;
+
+  friend bool operator==(const BlockClasses&, const BlockClasses&) = default;
+};
+
+}  // namespace parseqvm
+
+#endif

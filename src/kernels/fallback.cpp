@@ -1,0 +1,55 @@
+// The reference kernel set: a byte at a time, by the format's character
+// classes. It runs on every processor, and every other set must give
+// exactly what it gives.
+#include "framemap/grammar.h"
+#include "framemap/picture_flag.h"
+#include "kernels/bit_tricks.h"
+#include "kernels/kernel_set.h"
+
+namespace parseqvm {
+namespace {
+
+BlockClasses classify(const unsigned char* block) {
+  BlockClasses classes;
+  for (unsigned i = 0; i < kBlockBytes; ++i) {
+    const unsigned char c = block[i];
+    const BlockMask bit = BlockMask{1} << i;
+    if (is_space(c)) classes.space |= bit;
+    if (is_digit(c)) classes.digit |= bit;
+    if (is_hex_digit(c) && !is_digit(c)) classes.hex_letter |= bit;
+    if (c == kFlagSuffix) classes.suffix |= bit;
+    if (is_digit(c) &&
+        !is_picture_flag_value(static_cast<std::uint32_t>(c - '0'))) {
+      classes.not_flag_digit |= bit;
+    }
+    if ((c & 1u) != 0) classes.odd |= bit;
+    if (c >= '2') classes.two_or_more |= bit;
+  }
+  return classes;
+}
+
+PictureBits picture_bits(BlockMask odd, BlockMask two_or_more,
+                         BlockMask flags) {
+  PictureBits pictures;
+  for (; flags != 0; flags &= flags - 1) {
+    const unsigned at = bits::trailing_zeros(flags);
+    const std::uint64_t picture_class =
+        (odd >> at & 1u) << PictureClasses::kRepeatFirstFieldBit |
+        (two_or_more >> at & 1u) << PictureClasses::kTopFieldFirstBit;
+    pictures.classes |= picture_class
+                        << (PictureClasses::kBitsPerPicture * pictures.count);
+    ++pictures.count;
+  }
+  return pictures;
+}
+
+void scan(const unsigned char* start, const unsigned char* end,
+          std::uint32_t most_pictures, EntryEvents& events) {
+  scan_entries<classify, picture_bits>(start, end, most_pictures, events);
+}
+
+}  // namespace
+
+const KernelSet kFallbackKernels = {"fallback", classify, picture_bits, scan};
+
+}  // namespace parseqvm

@@ -1,0 +1,47 @@
+// A kernel set: the walk's byte-level work done with one instruction set,
+// the classification of a block of the chunk and the gathering of picture
+// bits, and the scan of a chunk built on them. Every set gives exactly what the
+// fallback set gives, which does it a byte at a time with the format's own
+// character classes; the others only do it faster. What the walk makes of the
+// classes is written once, in framemap/block_steps.h. The calls use the set
+// that selected_kernels() picks for the processor (kernels/selection.h).
+//
+// Adding a set: a file kernels/<name>.cpp that defines the operations with
+// its instruction set enabled on the functions themselves (a target
+// attribute, so that no code of another file is built for it) and a
+// `const KernelSet k<Name>Kernels`; its declaration below; the file in
+// src/CMakeLists.txt for the processors that have it; and its place in
+// selection.cpp, with the processor features it needs, in the selection
+// and in built_kernel_sets(). The kernel test then runs it against the
+// fallback on every processor that can run it.
+#ifndef PARSEQVM_KERNELS_KERNEL_SET_H
+#define PARSEQVM_KERNELS_KERNEL_SET_H
+
+#include <cstdint>
+
+#include "framemap/entry_scan.h"
+#include "kernels/block_classes.h"
+
+namespace parseqvm {
+
+struct KernelSet {
+  const char* name;
+  // The classes of the kBlockBytes bytes at `block`.
+  BlockClasses (*classify)(const unsigned char* block);
+  // The pictures whose flag digits are at the set bits of `flags` (at most
+  // 32): their classes, each picture's repeat_first_field taken from `odd`
+  // and top_field_first from `two_or_more` at its flag's bit.
+  PictureBits (*picture_bits)(BlockMask odd, BlockMask two_or_more,
+                              BlockMask flags);
+  // scan_entries (framemap/entry_scan.h) with this set's two operations.
+  void (*scan)(const unsigned char* start, const unsigned char* end,
+               std::uint32_t most_pictures, EntryEvents& events);
+};
+
+extern const KernelSet kFallbackKernels;
+extern const KernelSet kSse2Kernels;  // x86 processors
+extern const KernelSet kAvx2Kernels;  // x86-64 processors
+
+}  // namespace parseqvm
+
+#endif

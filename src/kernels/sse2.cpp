@@ -1,0 +1,82 @@
+// The SSE2 kernel set: 16 bytes per compare, four compares per block. SSE2
+// has no unsigned byte compare, so a range test x <= limit is written as
+// min(x, limit) == x.
+#include <emmintrin.h>
+
+#include "framemap/grammar.h"
+#include "framemap/picture_flag.h"
+#include "kernels/bit_tricks.h"
+#include "kernels/kernel_set.h"
+
+#define PARSEQVM_SSE2 __attribute__((target("sse2")))
+
+namespace parseqvm {
+namespace {
+
+PARSEQVM_SSE2 inline __m128i splat(unsigned char c) {
+  return _mm_set1_epi8(static_cast<char>(c));
+}
+
+// x <= limit, unsigned, in every byte.
+PARSEQVM_SSE2 inline __m128i at_most(__m128i x, unsigned char limit) {
+  return _mm_cmpeq_epi8(_mm_min_epu8(x, splat(limit)), x);
+}
+
+PARSEQVM_SSE2 inline BlockMask mask_of(__m128i bytes, unsigned lane) {
+  return static_cast<BlockMask>(static_cast<unsigned>(_mm_movemask_epi8(bytes)))
+         << (16 * lane);
+}
+
+PARSEQVM_SSE2 BlockClasses classify(const unsigned char* block) {
+  BlockClasses classes;
+  for (unsigned lane = 0; lane < kBlockBytes / 16; ++lane) {
+    const __m128i c =
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * lane));
+    const __m128i space =
+        _mm_or_si128(_mm_cmpeq_epi8(c, splat(' ')),
+                     at_most(_mm_sub_epi8(c, splat('\t')), '\r' - '\t'));
+    const __m128i digit = at_most(_mm_sub_epi8(c, splat('0')), 9);
+    const __m128i not_flag_digit =
+        _mm_or_si128(_mm_cmpeq_epi8(c, splat('0' + kGroupHeaderValue)),
+                     _mm_cmpeq_epi8(c, splat('0' + kFirstEndValue)));
+    classes.space |= mask_of(space, lane);
+    classes.digit |= mask_of(digit, lane);
+    const __m128i letter =
+        _mm_sub_epi8(_mm_or_si128(c, splat(0x20)), splat('a'));
+    classes.hex_letter |= mask_of(at_most(letter, 'f' - 'a'), lane);
+    classes.suffix |= mask_of(_mm_cmpeq_epi8(c, splat(kFlagSuffix)), lane);
+    classes.not_flag_digit |= mask_of(not_flag_digit, lane);
+    classes.odd |= mask_of(_mm_slli_epi16(c, 7), lane);
+    classes.two_or_more |=
+        mask_of(_mm_cmpeq_epi8(_mm_max_epu8(c, splat('2')), c), lane);
+  }
+  return classes;
+}
+
+// Without BMI2 the bits are gathered one flag at a time and then spread
+// to the classes' layout.
+PARSEQVM_SSE2 PictureBits picture_bits(BlockMask odd, BlockMask two_or_more,
+                                       BlockMask flags) {
+  const auto repeat_first_field =
+      static_cast<std::uint32_t>(bits::gather(odd, flags));
+  const auto top_field_first =
+      static_cast<std::uint32_t>(bits::gather(two_or_more, flags));
+  return {bits::count_ones(flags),
+          bits::spread_to_even_bits(repeat_first_field)
+                  << PictureClasses::kRepeatFirstFieldBit |
+              bits::spread_to_even_bits(top_field_first)
+                  << PictureClasses::kTopFieldFirstBit};
+}
+
+PARSEQVM_SSE2 __attribute__((flatten)) void scan(const unsigned char* start,
+                                                 const unsigned char* end,
+                                                 std::uint32_t most_pictures,
+                                                 EntryEvents& events) {
+  scan_entries<classify, picture_bits>(start, end, most_pictures, events);
+}
+
+}  // namespace
+
+const KernelSet kSse2Kernels = {"sse2", classify, picture_bits, scan};
+
+}  // namespace parseqvm

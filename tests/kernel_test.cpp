@@ -1,0 +1,245 @@
+// Every kernel set the build has against the fallback set, which classifies
+// a byte at a time by the format's own character classes: every byte value
+// at every position of a block and random blocks over the bytes that
+// matter. The block steps built on the classes are checked in turn against
+// what the reading rules make of the same bytes. Sets this processor cannot
+// run are named in the output as skipped.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "framemap/block_steps.h"
+#include "framemap/grammar.h"
+#include "framemap/input_stream.h"
+#include "framemap/picture_flag.h"
+#include "framemap/reading_operations.h"
+#include "kernels/bit_tricks.h"
+#include "kernels/kernel_set.h"
+#include "kernels/selection.h"
+#include "testing/memory_byte_source.h"
+
+namespace parseqvm {
+
+// A set by its name in test output.
+void PrintTo(const BuiltKernelSet& set, std::ostream* out) {
+  *out << set.kernels->name;
+}
+
+namespace {
+
+// A block as a kernel loads it, with the bytes past it that a block near
+// the end of a chunk may hold.
+struct Block {
+  unsigned char bytes[kBlockBytes];
+};
+
+class KernelSetTest : public testing::TestWithParam<BuiltKernelSet> {
+ protected:
+  void SetUp() override {
+    if (!GetParam().runs_here) {
+      GTEST_SKIP() << "this processor cannot run the "
+                   << GetParam().kernels->name << " kernels";
+    }
+  }
+  const KernelSet& kernels() const { return *GetParam().kernels; }
+
+  void expect_same_as_fallback(const Block& block, const std::string& trace) {
+    const BlockClasses classes = kernels().classify(block.bytes);
+    ASSERT_EQ(classes, kFallbackKernels.classify(block.bytes)) << trace;
+    // The pictures of every run a walk can meet: flags at any positions.
+    const BlockMask flags = classes.digit & ~(classes.digit << 1);
+    for (const BlockMask chosen :
+         {flags, flags & 0x5555555555555555u, flags >> 7, flags << 9}) {
+      BlockMask at_most_32 = chosen;
+      while (bits::count_ones(at_most_32) > 32) at_most_32 &= at_most_32 - 1;
+      ASSERT_EQ(
+          kernels().picture_bits(classes.odd, classes.two_or_more, at_most_32),
+          kFallbackKernels.picture_bits(classes.odd, classes.two_or_more,
+                                        at_most_32))
+          << trace;
+    }
+  }
+};
+
+Block plain_entries() {
+  Block block;
+  static const char kFlags[] = "2301845x";
+  for (std::size_t i = 0; i < kBlockBytes; ++i) {
+    block.bytes[i] =
+        i % 2 == 0 ? '\n' : static_cast<unsigned char>(kFlags[(i / 2) % 8]);
+  }
+  return block;
+}
+
+TEST_P(KernelSetTest, ClassifiesEveryByteAtEveryPositionAsTheFallbackDoes) {
+  const Block base = plain_entries();
+  for (std::size_t position = 0; position < kBlockBytes; ++position) {
+    for (int value = 0; value < 256; ++value) {
+      Block block = base;
+      block.bytes[position] = static_cast<unsigned char>(value);
+      expect_same_as_fallback(block, "byte " + std::to_string(value) + " at " +
+                                         std::to_string(position));
+    }
+  }
+}
+
+TEST_P(KernelSetTest, GivesWhatTheFallbackGivesOnRandomBlocks) {
+  std::mt19937 random(11);
+  static const char kAlphabet[] = "\n\n\n\n\n\n0123456789xxX  \r\t\v\f\x1A+-aA";
+  for (int round = 0; round < 20000; ++round) {
+    Block block;
+    for (unsigned char& b : block.bytes) {
+      b = static_cast<unsigned char>(
+          kAlphabet[random() % (sizeof kAlphabet - 1)]);
+    }
+    expect_same_as_fallback(block, "round " + std::to_string(round));
+  }
+}
+
+std::vector<BuiltKernelSet> every_built_set() {
+  const BuiltKernelSets built = built_kernel_sets();
+  return {built.sets, built.sets + built.count};
+}
+
+INSTANTIATE_TEST_SUITE_P(Built, KernelSetTest,
+                         testing::ValuesIn(every_built_set()),
+                         [](const testing::TestParamInfo<BuiltKernelSet>& set) {
+                           return std::string(set.param.kernels->name);
+                         });
+
+// The plain pictures from `from` on, entry by entry as the reading rules
+// read them: whitespace, then a number of one digit that is a picture flag
+// (not 7, not 9) and that the next byte does not continue, then an optional
+// x; all within the first `decided` bytes, except that the x may be the
+// byte just after them.
+struct RulePictures {
+  std::uint32_t count = 0;
+  std::uint32_t end = 0;
+  std::uint64_t classes = 0;
+};
+RulePictures plain_pictures_by_the_rules(const unsigned char* bytes,
+                                         std::uint32_t from,
+                                         std::uint32_t decided) {
+  RulePictures run;
+  std::uint32_t i = from;
+  for (;;) {
+    while (i < decided && is_space(bytes[i])) ++i;
+    run.end = i;
+    if (i >= decided || !is_digit(bytes[i]) || is_digit(bytes[i + 1])) break;
+    const auto flag = static_cast<std::uint32_t>(bytes[i] - '0');
+    if (!is_picture_flag_value(flag)) break;
+    run.classes |= std::uint64_t{picture_class(flag)}
+                   << (PictureClasses::kBitsPerPicture * run.count);
+    ++run.count;
+    run.end = ++i;
+    if (bytes[i] == kFlagSuffix) run.end = ++i;
+    if (i > decided) break;
+  }
+  return run;
+}
+
+TEST(BlockSteps, TakeThePlainPicturesThatTheRulesRead) {
+  std::mt19937 random(13);
+  static const char kAlphabet[] = "\n\n\n\n 0123456789xx\r\t";
+  for (int round = 0; round < 200000; ++round) {
+    Block block;
+    for (unsigned char& b : block.bytes) {
+      b = static_cast<unsigned char>(
+          kAlphabet[random() % (sizeof kAlphabet - 1)]);
+    }
+    const auto decided =
+        static_cast<std::uint32_t>(1 + random() % (kBlockBytes - 1));
+    const auto from = static_cast<std::uint32_t>(random() % decided);
+    // The byte before `from` never continues a number that starts there,
+    // and the byte at `from` is no x that the flag before it would skip.
+    if (from > 0 && is_digit(block.bytes[from - 1]) &&
+        (is_digit(block.bytes[from]) || block.bytes[from] == kFlagSuffix)) {
+      continue;
+    }
+    const RulePictures expected =
+        plain_pictures_by_the_rules(block.bytes, from, decided);
+    const BlockClasses classes = kFallbackKernels.classify(block.bytes);
+    const PlainPictures actual =
+        find_plain_pictures(view_of(classes, decided), from);
+    const PictureBits pictures = kFallbackKernels.picture_bits(
+        classes.odd, classes.two_or_more, actual.flags);
+    ASSERT_EQ(pictures.count, expected.count) << round;
+    ASSERT_EQ(actual.end, expected.end) << round;
+    ASSERT_EQ(pictures.classes, expected.classes) << round;
+  }
+}
+
+// A group header that the block step takes must read exactly as the
+// general reader reads it: the same identifiers, the same first flag, and
+// the same bytes consumed (the fields, the flag and its optional x).
+TEST(BlockSteps, TakeGroupHeadersAsTheReadingRulesReadThem) {
+  std::mt19937 random(17);
+  const auto pick = [&](const char* alphabet, std::size_t n) {
+    std::string text;
+    while (text.size() < n) text += alphabet[random() % std::strlen(alphabet)];
+    return text;
+  };
+  const auto gap = [&] {
+    static const char* kGaps[] = {" ",  " ",    " ",  "\t",
+                                  "  ", "\r\n", "\n", "\v"};
+    return std::string(kGaps[random() % std::size(kGaps)]);
+  };
+  int taken = 0;
+  for (int round = 0; round < 100000; ++round) {
+    std::string text(random() % 20, ' ');
+    const auto from = static_cast<std::uint32_t>(text.size());
+    text += '7';
+    for (const std::string& part :
+         {gap(), pick("0123456789", 1 + random() % 6), gap(),
+          std::string(random() % 5 == 0 ? "0x" : ""),
+          pick("0123456789ABCDEFabcdef", 1 + random() % 6), gap(),
+          pick("0123456789", 1 + random() % 11), gap(),
+          pick("0123456789", 1 + random() % 11), gap(),
+          pick("0123456789", 1 + random() % 3),
+          std::string(random() % 4 == 0 ? "x" : ""), gap()}) {
+      text += part;
+    }
+    text += "2\n";
+    // Now and then a stray byte anywhere.
+    if (random() % 3 == 0) {
+      static const char kStray[] = "+-x0Xg7 \t9\x1A";
+      text[from + random() % (text.size() - from)] =
+          kStray[random() % (sizeof kStray - 1)];
+    }
+    text.resize(kBlockBytes + 8, '\n');
+    Block block;
+    std::memcpy(block.bytes, text.data(), kBlockBytes);
+    const auto decided = static_cast<std::uint32_t>(
+        from + 1 + random() % (kBlockBytes - 1 - from));
+    const BlockClasses classes = kFallbackKernels.classify(block.bytes);
+    const GroupHeaderTokens header = read_group_header(
+        classes, view_of(classes, decided), block.bytes, from, decided);
+    if (!header.found) continue;
+    ++taken;
+    ASSERT_LT(header.end, decided + 1) << text;
+
+    // The general reader from the byte after the 7.
+    parseqvm_tests::MemoryByteSource source(text.substr(from + 1), 3);
+    std::vector<unsigned char> buffer(InputStream::buffer_bytes(3));
+    InputStream in(source, buffer.data(), 3);
+    GroupFields fields{-5, -5};
+    ASSERT_EQ(read_group_fields(in, fields), kGroupFieldCount) << text;
+    std::int32_t first_flag = 0;
+    ASSERT_TRUE(read_number(in, first_flag)) << text;
+    skip_x(in);
+    const HeaderIds ids = ids_of(header, block.bytes);
+    ASSERT_EQ(ids.id_first, fields.id_first) << text;
+    ASSERT_EQ(ids.id_second, fields.id_second) << text;
+    ASSERT_EQ(header.first_flag, static_cast<std::uint32_t>(first_flag))
+        << text;
+    ASSERT_EQ(header.end, from + 1 + in.offset()) << text;
+  }
+  EXPECT_GT(taken, 30000);
+}
+
+}  // namespace
+}  // namespace parseqvm
