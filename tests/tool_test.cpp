@@ -401,6 +401,8 @@ TEST(Qvminfo, WarnsOfUnreadLinesAndFieldsAndMarksPastTheEnd) {
       {frame_map(0, "7 0 0 1 1 2\n2\n2\n7 1 0 2"),
        {"unreadable_group_field", "no_end_value", "mark_after_last_frame"},
        {8, 8}},
+      // A flag written as -2 ends the list.
+      {frame_map(0, "2\n2\n2\n-2\n2\n2\n9\n"), {"unusual_end_value"}, {8}},
       // The last group starts in the trimmed tail.
       {frame_map(0, "7 0 0 1 1 2\n2\n2\n7 1 0 1 2 2\n9\n"),
        {"mark_after_last_frame"},

@@ -120,6 +120,9 @@ ListEnd list_end_of(const parseqvm::ListEnd& end,
   return result;
 }
 
+// The end value that writers put at the end of the list.
+constexpr std::int32_t kUsualEndValue = 9;
+
 constexpr const char* kGroupFieldNames[] = {
     "group number", "position", "first identifier", "second identifier"};
 
@@ -148,6 +151,19 @@ void add_warnings(Inspection& inspection, const Observations& seen) {
              " could not be read, so it and the fields after it kept the "
              "previous group header's values (0 before the first)",
          line_of(unread.position));
+  }
+  // Writers end the list with 9; any other end value is as likely a flag
+  // that was damaged (a sign, two flags run together) as an intended end.
+  if (inspection.list_end &&
+      inspection.list_end->reason == ListEnd::Reason::kEndValue &&
+      inspection.list_end->value != kUsualEndValue) {
+    const ListEnd& end = *inspection.list_end;
+    warn("unusual_end_value",
+         "the entry list ended at the value " + std::to_string(end.value) +
+             (end.line ? " at line " + std::to_string(*end.line) : "") +
+             ", not 9: it may be a damaged flag, and the pictures after it "
+             "were not read",
+         end.line);
   }
   if (inspection.list_end &&
       inspection.list_end->reason != ListEnd::Reason::kEndValue) {
