@@ -43,7 +43,7 @@
 extern "C" {
 #endif
 
-/* path: zero-terminated 8-bit file name, handed unchanged to the C runtime's
+/* path: zero-terminated 8-bit file name, handed unchanged to the system's
  *       file open (on Windows: in the system code page).
  * out:  the caller's array of out_len elements; nothing outside it is touched.
  * Returns the number of segment marks written, 0 on failure. */

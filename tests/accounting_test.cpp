@@ -11,6 +11,7 @@
 
 #include "accounting/count_pictures.h"
 #include "accounting/pair_fields.h"
+#include "accounting/run_table.h"
 #include "testing/full_table_model.h"
 
 namespace parseqvm {
@@ -54,7 +55,7 @@ ModelResult run_procedure_in_runs(Accounting& accounting,
     run.classes =
         static_cast<std::uint32_t>(random()) & ~((1u << (2 * run.count)) - 1);
     for (std::uint32_t i = 0; i < run.count; ++i) {
-      run.classes |= picture_class(flags[k + i]) << (2 * i);
+      run.classes |= PictureClass::placed(PictureClass::of(flags[k + i]), i);
     }
     result.frames_before.push_back(
         static_cast<std::uint32_t>(accounting.frames_so_far()));
@@ -169,6 +170,41 @@ TEST(FrameWindow, MatchesTheFullTableOnEveryShortSequence) {
       }
     }
   }
+}
+
+// Every entry of a run table, for every state and every sequence of classes
+// (the bits that the table masks away included), must be what stepping the
+// plain rules picture by picture gives.
+template <typename Rules>
+void expect_run_table_steps_as_the_rules() {
+  using Table = RunTable<Rules>;
+  const Table& table = kRunTable<Rules>;
+  for (std::uint32_t number = 0; number < Rules::kStates; ++number) {
+    for (std::uint32_t classes = 0; classes < Table::kClassSequences;
+         ++classes) {
+      typename Rules::State state = Rules::numbered(number);
+      std::uint32_t frames = 0;
+      for (std::uint32_t count = 1; count <= PictureRun::kMaxPictures;
+           ++count) {
+        const auto step =
+            Rules::step(state, count, PictureClass::at(classes, count - 1));
+        state = step.state;
+        frames += step.frames;
+        const typename Table::Effect effect =
+            table.after(Table::index_of(Table::row_of(number), classes), count);
+        ASSERT_EQ(effect.row, Table::row_of(Rules::number_of(state)))
+            << "state " << number << ", classes " << classes << ", count "
+            << count;
+        ASSERT_EQ(effect.frames, frames) << "state " << number << ", classes "
+                                         << classes << ", count " << count;
+      }
+    }
+  }
+}
+
+TEST(RunTables, StepAsThePlainRules) {
+  expect_run_table_steps_as_the_rules<pairing::Rules>();
+  expect_run_table_steps_as_the_rules<counting::Rules>();
 }
 
 }  // namespace

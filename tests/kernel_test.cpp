@@ -133,7 +133,7 @@ RulePictures plain_pictures_by_the_rules(const unsigned char* bytes,
     const auto flag = static_cast<std::uint32_t>(bytes[i] - '0');
     if (!is_picture_flag_value(flag)) break;
     run.classes |= std::uint64_t{picture_class(flag)}
-                   << (PictureClasses::kBitsPerPicture * run.count);
+                   << (PictureClass::kBits * run.count);
     ++run.count;
     run.end = ++i;
     if (bytes[i] == kFlagSuffix) run.end = ++i;

@@ -1,85 +1,102 @@
-// Both procedures step from picture to picture as a small state machine: a
-// state of at most five bits, and per picture a key of a bit or two taken
-// from its class. A run's keys are its classes with only those bits kept,
-// so that the table is indexed by the classes as they come, masked. A run table
-// holds, for every state and every sequence of four keys, the frames completed
-// and the state reached after each of the first one to four pictures, so that
-// the walk accounts for a run of up to four pictures with one lookup instead of
-// four dependent steps.
+// A procedure's rules step from picture to picture over a handful of states,
+// and a picture's step reads a bit or two of its class. A run table holds,
+// for every state and every sequence of classes that a run can bring, the
+// frames completed and the state reached after each of the run's first one
+// to four pictures, so that a run costs one lookup instead of four dependent
+// steps. The table is generated at compile time by stepping the rules
+// picture by picture; nothing in it is written by hand.
 #ifndef PARSEQVM_ACCOUNTING_RUN_TABLE_H
 #define PARSEQVM_ACCOUNTING_RUN_TABLE_H
 
 #include <array>
 #include <cstdint>
 
+#include "accounting/picture_step.h"
+#include "framemap/picture_flag.h"
 #include "framemap/picture_run.h"
 
 namespace parseqvm {
 
-// What one step leads to.
-struct StepResult {
-  std::uint32_t state = 0;
-  std::uint32_t frames = 0;  // frames completed on the way
-};
+namespace run_table_detail {
+// Not constexpr: reaching it while the table is generated stops the build.
+inline void rules_leave_their_states() {}
+}  // namespace run_table_detail
 
-template <std::uint32_t kStates, std::uint32_t kKeyBits>
+// `Rules` gives the procedure's State, its kStates reachable states with
+// number_of and numbered between them, kClassBits (the class bits its step
+// reads) and step(state, picture_number, picture_class).
+template <typename Rules>
 class RunTable {
  public:
-  // Picture i's key sits in bits 2i and up of a run's keys, as its class
-  // does in the run's classes.
-  static constexpr std::uint32_t kKeyStride = 2;
-  static constexpr std::uint32_t kKeyMask = (1u << kKeyBits) - 1;
-  static constexpr std::uint32_t kKeys =
-      1u << (PictureRun::kMaxPictures * kKeyStride);
-  // The bits of a run's classes that are keys.
-  static constexpr std::uint32_t kKeyBitsOfClasses = kKeyMask * 0x55u;
-  static constexpr std::uint32_t kIndexes = kStates * kKeys;
+  using State = typename Rules::State;
 
-  // A state as the table addresses it, its row: state * kKeys. A row plus
-  // a sequence of keys is the index of an entry. An entry holds the row of
-  // the state reached and, in bits 0-3, the frames completed (at most
-  // eight), so that the next index is one mask away from the entry.
-  static constexpr std::uint32_t row_of(std::uint32_t state) {
-    return state * kKeys;
+  // An entry is found by a row, one per state, and a run's classes with
+  // the bits that the rules do not read cleared: the index is the row ORed
+  // with those classes. This relies on the packed classes of a run filling
+  // the low bits of its word, which PictureClass lays down.
+  static constexpr std::uint32_t kClassMask =
+      PictureClass::in_each(Rules::kClassBits, PictureRun::kMaxPictures);
+  static constexpr std::uint32_t kClassSequences =
+      1u << PictureClass::shift_of(PictureRun::kMaxPictures);
+  static_assert((Rules::kClassBits & ~PictureClass::kMask) == 0,
+                "the rules read class bits only");
+  static_assert(PictureClass::in_each(PictureClass::kMask,
+                                      PictureRun::kMaxPictures) ==
+                    kClassSequences - 1,
+                "a run's classes must fill the bits below a row");
+  static constexpr std::uint32_t kIndexes = Rules::kStates * kClassSequences;
+
+  static constexpr std::uint32_t row_of(std::uint32_t state_number) {
+    return state_number * kClassSequences;
   }
-  static constexpr std::uint32_t state_of(std::uint32_t index) {
-    return index / kKeys;
-  }
-  // The index for a run of these classes in the state of `row`.
   static constexpr std::uint32_t index_of(std::uint32_t row,
                                           std::uint32_t classes) {
-    return row | (classes & kKeyBitsOfClasses);
+    return row | (classes & kClassMask);
   }
-  static constexpr std::uint32_t keys_of(std::uint32_t index) {
-    return index & (kKeys - 1);
+  // What an index is made of.
+  static constexpr std::uint32_t row_in(std::uint32_t index) {
+    return index & ~(kClassSequences - 1);
+  }
+  static constexpr std::uint32_t classes_in(std::uint32_t index) {
+    return index & (kClassSequences - 1);
+  }
+  static constexpr State state_at(std::uint32_t row) {
+    return Rules::numbered(row / kClassSequences);
   }
 
+  // An entry holds the row of the state reached and, in its low bits, the
+  // frames completed, so that the next index is one mask away from it.
   struct Effect {
     std::uint32_t row = 0;
     std::uint32_t frames = 0;
   };
 
-  // `step(state, key)` is the procedure's step for one picture. It must
-  // complete at most two frames and reach a state below kStates.
-  template <typename Step>
-  constexpr explicit RunTable(Step step) {
-    for (std::uint32_t state = 0; state < kStates; ++state) {
-      for (std::uint32_t keys = 0; keys < kKeys; ++keys) {
-        StepResult reached{state, 0};
+  constexpr RunTable() {
+    for (std::uint32_t number = 0; number < Rules::kStates; ++number) {
+      if (Rules::number_of(Rules::numbered(number)) != number) {
+        run_table_detail::rules_leave_their_states();
+      }
+      for (std::uint32_t classes = 0; classes < kClassSequences; ++classes) {
+        if ((classes & kClassMask) != classes) continue;  // never looked up
+        State state = Rules::numbered(number);
+        std::uint32_t frames = 0;
         for (std::uint32_t i = 0; i < PictureRun::kMaxPictures; ++i) {
-          const StepResult next =
-              step(reached.state, (keys >> (kKeyStride * i)) & kKeyMask);
-          reached = {next.state, reached.frames + next.frames};
-          entries_[i][index_of(row_of(state), keys)] =
-              static_cast<std::uint16_t>(row_of(reached.state) |
-                                         reached.frames);
+          const auto step = Rules::step(state, i, PictureClass::at(classes, i));
+          state = step.state;
+          frames += step.frames;
+          if (Rules::number_of(state) >= Rules::kStates) {
+            run_table_detail::rules_leave_their_states();
+          }
+          entries_[i][index_of(row_of(number), classes)] =
+              static_cast<std::uint16_t>(row_of(Rules::number_of(state)) |
+                                         frames);
         }
       }
     }
   }
 
-  // The effect of the first `count` (1 to 4) pictures of the entry's keys,
-  // starting in the entry's state.
+  // The effect of the first `count` (1 to kMaxPictures) pictures of the
+  // index's classes, from the index's state.
   constexpr Effect after(std::uint32_t index, std::uint32_t count) const {
     const std::uint32_t entry = entries_[count - 1][index];
     return {entry & ~kFrameMask, entry & kFrameMask};
@@ -87,12 +104,20 @@ class RunTable {
 
  private:
   static constexpr std::uint32_t kFrameMask = 0xF;
-  static_assert(kKeys > kFrameMask, "rows must leave bits 0-3 to frames");
+  static_assert(PictureStep<State>::kMaxFrames * PictureRun::kMaxPictures <=
+                    kFrameMask,
+                "a run's frames must fit the low bits of an entry");
+  static_assert(kClassSequences > kFrameMask,
+                "rows must leave the low bits to frames");
   static_assert(kIndexes <= 0x10000, "rows must fit an entry");
 
   std::array<std::array<std::uint16_t, kIndexes>, PictureRun::kMaxPictures>
       entries_{};
 };
+
+// The run table of each procedure, built once at compile time.
+template <typename Rules>
+inline constexpr RunTable<Rules> kRunTable{};
 
 }  // namespace parseqvm
 

@@ -5,7 +5,6 @@
 #define PARSEQVM_FRAMEMAP_BYTE_SOURCE_H
 
 #include <cstddef>
-#include <cstdio>
 
 namespace parseqvm {
 
@@ -24,6 +23,11 @@ class ByteSource {
 // Reads a file that it opens itself and closes when it goes. The file is
 // read in binary mode: the reader applies the format's text-mode rules
 // itself, identically on every platform.
+//
+// Each read is one call to the system (read() on POSIX, ReadFile on
+// Windows) and returns what that call returned: on a pipe or a terminal
+// that is whatever has arrived, so the reader never waits for more input
+// than it goes on to look at. Only a read of 0 bytes is the end of input.
 class FileByteSource final : public ByteSource {
  public:
   FileByteSource() = default;
@@ -31,15 +35,21 @@ class FileByteSource final : public ByteSource {
   FileByteSource(const FileByteSource&) = delete;
   FileByteSource& operator=(const FileByteSource&) = delete;
 
-  // Opens `path`, handed unchanged to the C runtime; false when it cannot
-  // be opened.
+  // Opens `path` for reading, the name handed unchanged to the system (on
+  // Windows in the system code page, others still free to read and write
+  // the file); false when it cannot be opened.
   bool open(const char* path);
 
   std::size_t read(unsigned char* buffer, std::size_t capacity) override;
   bool failed() const override;
 
  private:
-  std::FILE* file_ = nullptr;
+#if defined(_WIN32)
+  void* handle_ = nullptr;  // a HANDLE; nullptr while no file is open
+#else
+  int descriptor_ = -1;
+#endif
+  bool failed_ = false;
 };
 
 }  // namespace parseqvm

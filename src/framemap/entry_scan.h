@@ -17,7 +17,7 @@
 namespace parseqvm {
 
 // The pictures of a block: how many (at most 32), and their classes in the
-// layout of PictureClasses.
+// layout of PictureClass.
 struct PictureBits {
   std::uint32_t count = 0;
   std::uint64_t classes = 0;
@@ -31,8 +31,7 @@ struct PictureBits {
 struct EntryEvents {
   static constexpr std::uint32_t kMostPictures = 4096;
   static constexpr std::uint32_t kMostHeaders = 512;
-  static constexpr std::uint32_t kPicturesPerWord =
-      64 / PictureClasses::kBitsPerPicture;
+  static constexpr std::uint32_t kPicturesPerWord = PictureClass::kPerWord;
 
   struct Header {
     std::uint32_t picture;
@@ -54,7 +53,7 @@ struct EntryEvents {
   void add_pictures(const PictureBits& block) {
     const std::uint32_t word = pictures / kPicturesPerWord;
     const std::uint32_t shift =
-        PictureClasses::kBitsPerPicture * (pictures % kPicturesPerWord);
+        PictureClass::kBits * (pictures % kPicturesPerWord);
     if (shift == 0) classes[word] = 0;
     classes[word] |= block.classes << shift;
     classes[word + 1] = shift == 0 ? 0 : block.classes >> (64 - shift);
@@ -64,8 +63,7 @@ struct EntryEvents {
   // The classes of pictures i to i + 31, picture i's lowest.
   std::uint64_t word_of_classes_from(std::uint32_t i) const {
     const std::uint32_t word = i / kPicturesPerWord;
-    const std::uint32_t shift =
-        PictureClasses::kBitsPerPicture * (i % kPicturesPerWord);
+    const std::uint32_t shift = PictureClass::kBits * (i % kPicturesPerWord);
     std::uint64_t bits = classes[word] >> shift;
     if (shift != 0) bits |= classes[word + 1] << (64 - shift);
     return bits;

@@ -84,7 +84,7 @@ struct Walk {
   void add_recorded(const EntryEvents& events, std::uint32_t from,
                     std::uint32_t to) {
     constexpr std::uint32_t kRun = PictureRun::kMaxPictures;
-    constexpr std::uint32_t kRunBits = kRun * PictureClasses::kBitsPerPicture;
+    constexpr std::uint32_t kRunBits = kRun * PictureClass::kBits;
     for (std::uint32_t i = from; i < to;) {
       std::uint64_t classes = events.word_of_classes_from(i);
       const std::uint32_t left = to - i;

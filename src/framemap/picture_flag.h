@@ -1,4 +1,5 @@
-// The two bits of a picture flag that frame accounting works with.
+// The two bits of a picture flag that frame accounting works with, and how
+// the walk packs them for a run of pictures.
 #ifndef PARSEQVM_FRAMEMAP_PICTURE_FLAG_H
 #define PARSEQVM_FRAMEMAP_PICTURE_FLAG_H
 
@@ -16,34 +17,68 @@ constexpr bool top_field_first(std::uint32_t flag_value) {
   return (flag_value >> 1) != 0;
 }
 
-// The class of a picture, all that accounting needs of its flag, and the
-// classes of a run of pictures: picture i's class in bits
-// kBitsPerPicture * i and up, with repeat_first_field and top_field_first at
-// these offsets. The walk's kernels and the accounting's run tables both
-// rely on this layout.
-struct PictureClasses {
-  static constexpr unsigned kRepeatFirstFieldBit = 0;
-  static constexpr unsigned kTopFieldFirstBit = 1;
-  static constexpr unsigned kBitsPerPicture = 2;
-  // Every picture's repeat_first_field bit, and every top_field_first bit,
-  // of the classes of up to 32 pictures in one 64-bit word.
-  static constexpr std::uint64_t kRepeatFirstFieldBits =
-      0x5555555555555555u << kRepeatFirstFieldBit;
-  static constexpr std::uint64_t kTopFieldFirstBits = 0x5555555555555555u
-                                                      << kTopFieldFirstBit;
-};
-static_assert(PictureClasses::kBitsPerPicture == 2 &&
-                  (PictureClasses::kRepeatFirstFieldBits &
-                   PictureClasses::kTopFieldFirstBits) == 0,
-              "the masks of the classes' bits are laid out for two bits each");
+// A picture's class: the two facts of its flag that accounting needs, in two
+// bits. The classes of consecutive pictures are packed side by side, picture
+// i's in bits 2i (repeat_first_field) and 2i + 1 (top_field_first). This is
+// the one statement of that layout; the scanners that build packed classes
+// and the run tables that are indexed by them both rely on it.
+struct PictureClass {
+  static constexpr std::uint32_t kRepeatFirstField = 1u << 0;
+  static constexpr std::uint32_t kTopFieldFirst = 1u << 1;
+  static constexpr std::uint32_t kBits = 2;
+  static constexpr std::uint32_t kMask = (1u << kBits) - 1;
 
-// The two together: repeat_first_field in bit 0, top_field_first in bit 1.
+  static constexpr std::uint32_t of(std::uint32_t flag_value) {
+    return (repeat_first_field(flag_value) ? kRepeatFirstField : 0u) |
+           (top_field_first(flag_value) ? kTopFieldFirst : 0u);
+  }
+  static constexpr bool repeats_first_field(std::uint32_t picture_class) {
+    return (picture_class & kRepeatFirstField) != 0;
+  }
+  static constexpr bool top_first(std::uint32_t picture_class) {
+    return (picture_class & kTopFieldFirst) != 0;
+  }
+
+  // Where picture i's class sits among packed classes.
+  static constexpr std::uint32_t shift_of(std::uint32_t i) { return kBits * i; }
+  static constexpr std::uint32_t at(std::uint32_t classes, std::uint32_t i) {
+    return (classes >> shift_of(i)) & kMask;
+  }
+  static constexpr std::uint32_t placed(std::uint32_t picture_class,
+                                        std::uint32_t i) {
+    return picture_class << shift_of(i);
+  }
+  // Every picture's repeat_first_field bit, and every top_field_first bit,
+  // among the packed classes of 32 pictures in a 64-bit word.
+  static constexpr std::uint64_t kEveryPicture = 0x5555555555555555u;
+  static constexpr std::uint64_t kRepeatFirstFieldOfEach =
+      kEveryPicture * kRepeatFirstField;
+  static constexpr std::uint64_t kTopFieldFirstOfEach =
+      kEveryPicture * kTopFieldFirst;
+  static constexpr std::uint32_t kPerWord = 64 / kBits;
+
+  // `class_bits` at each of the first `pictures` positions: a mask that
+  // keeps those bits of every picture's class.
+  static constexpr std::uint32_t in_each(std::uint32_t class_bits,
+                                         std::uint32_t pictures) {
+    std::uint32_t mask = 0;
+    for (std::uint32_t i = 0; i < pictures; ++i) mask |= placed(class_bits, i);
+    return mask;
+  }
+};
+static_assert(PictureClass::kMask == (PictureClass::kRepeatFirstField |
+                                      PictureClass::kTopFieldFirst),
+              "a class is its two flag bits and nothing else");
+static_assert(PictureClass::kBits == 2 &&
+                  (PictureClass::kRepeatFirstFieldOfEach &
+                   PictureClass::kTopFieldFirstOfEach) == 0,
+              "kEveryPicture has one bit in every two");
+
 constexpr std::uint32_t picture_class(std::uint32_t flag_value) {
-  return (repeat_first_field(flag_value) ? 1u : 0u) |
-         (top_field_first(flag_value) ? 2u : 0u);
+  return PictureClass::of(flag_value);
 }
 constexpr bool class_top_field_first(std::uint32_t picture_class) {
-  return (picture_class & 2u) != 0;
+  return PictureClass::top_first(picture_class);
 }
 
 }  // namespace parseqvm

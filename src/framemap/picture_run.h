@@ -1,5 +1,5 @@
 // A run of up to four consecutive pictures, as the entry walk hands them to
-// a procedure: their number and their classes (see picture_class).
+// a procedure: their number and their packed classes (see PictureClass).
 #ifndef PARSEQVM_FRAMEMAP_PICTURE_RUN_H
 #define PARSEQVM_FRAMEMAP_PICTURE_RUN_H
 
@@ -14,14 +14,17 @@ struct PictureRun {
 
   // 1 to kMaxPictures.
   std::uint32_t count = 0;
-  // The class of the run's picture i in bits 2i and 2i + 1. Bits past the
-  // run's last picture may hold anything.
+  // The run's classes, packed as PictureClass says: picture i's at
+  // PictureClass::shift_of(i). Bits past the run's last picture may hold
+  // anything.
   std::uint32_t classes = 0;
 
   static constexpr PictureRun single(std::uint32_t flag_value) {
-    return {1, picture_class(flag_value)};
+    return {1, PictureClass::of(flag_value)};
   }
 };
+static_assert(PictureClass::shift_of(PictureRun::kMaxPictures) <= 32,
+              "a run's classes must fit their word");
 
 }  // namespace parseqvm
 

@@ -58,9 +58,9 @@ PARSEQVM_AVX2 PictureBits picture_bits(BlockMask odd, BlockMask two_or_more,
                                        BlockMask flags) {
   return {
       static_cast<std::uint32_t>(_mm_popcnt_u64(flags)),
-      _pdep_u64(_pext_u64(odd, flags), PictureClasses::kRepeatFirstFieldBits) |
+      _pdep_u64(_pext_u64(odd, flags), PictureClass::kRepeatFirstFieldOfEach) |
           _pdep_u64(_pext_u64(two_or_more, flags),
-                    PictureClasses::kTopFieldFirstBits)};
+                    PictureClass::kTopFieldFirstOfEach)};
 }
 
 PARSEQVM_AVX2 __attribute__((flatten)) void scan(const unsigned char* start,

@@ -34,10 +34,9 @@ PictureBits picture_bits(BlockMask odd, BlockMask two_or_more,
   for (; flags != 0; flags &= flags - 1) {
     const unsigned at = bits::trailing_zeros(flags);
     const std::uint64_t picture_class =
-        (odd >> at & 1u) << PictureClasses::kRepeatFirstFieldBit |
-        (two_or_more >> at & 1u) << PictureClasses::kTopFieldFirstBit;
-    pictures.classes |= picture_class
-                        << (PictureClasses::kBitsPerPicture * pictures.count);
+        (odd >> at & 1u) * PictureClass::kRepeatFirstField |
+        (two_or_more >> at & 1u) * PictureClass::kTopFieldFirst;
+    pictures.classes |= picture_class << (PictureClass::kBits * pictures.count);
     ++pictures.count;
   }
   return pictures;

@@ -9,6 +9,10 @@
 #include "kernels/kernel_set.h"
 
 #define PARSEQVM_SSE2 __attribute__((target("sse2")))
+// The set's entry points realign the stack: a 32-bit caller guarantees only
+// 4-byte alignment, and SSE2 spills need 16.
+#define PARSEQVM_SSE2_ENTRY \
+  __attribute__((target("sse2"), force_align_arg_pointer))
 
 namespace parseqvm {
 namespace {
@@ -27,7 +31,7 @@ PARSEQVM_SSE2 inline BlockMask mask_of(__m128i bytes, unsigned lane) {
          << (16 * lane);
 }
 
-PARSEQVM_SSE2 BlockClasses classify(const unsigned char* block) {
+PARSEQVM_SSE2_ENTRY BlockClasses classify(const unsigned char* block) {
   BlockClasses classes;
   for (unsigned lane = 0; lane < kBlockBytes / 16; ++lane) {
     const __m128i c =
@@ -55,23 +59,23 @@ PARSEQVM_SSE2 BlockClasses classify(const unsigned char* block) {
 
 // Without BMI2 the bits are gathered one flag at a time and then spread
 // to the classes' layout.
-PARSEQVM_SSE2 PictureBits picture_bits(BlockMask odd, BlockMask two_or_more,
-                                       BlockMask flags) {
+PARSEQVM_SSE2_ENTRY PictureBits picture_bits(BlockMask odd,
+                                             BlockMask two_or_more,
+                                             BlockMask flags) {
   const auto repeat_first_field =
       static_cast<std::uint32_t>(bits::gather(odd, flags));
   const auto top_field_first =
       static_cast<std::uint32_t>(bits::gather(two_or_more, flags));
   return {bits::count_ones(flags),
-          bits::spread_to_even_bits(repeat_first_field)
-                  << PictureClasses::kRepeatFirstFieldBit |
-              bits::spread_to_even_bits(top_field_first)
-                  << PictureClasses::kTopFieldFirstBit};
+          bits::spread_to_even_bits(repeat_first_field) *
+                  PictureClass::kRepeatFirstField |
+              bits::spread_to_even_bits(top_field_first) *
+                  PictureClass::kTopFieldFirst};
 }
 
-PARSEQVM_SSE2 __attribute__((flatten)) void scan(const unsigned char* start,
-                                                 const unsigned char* end,
-                                                 std::uint32_t most_pictures,
-                                                 EntryEvents& events) {
+PARSEQVM_SSE2_ENTRY __attribute__((flatten)) void scan(
+    const unsigned char* start, const unsigned char* end,
+    std::uint32_t most_pictures, EntryEvents& events) {
   scan_entries<classify, picture_bits>(start, end, most_pictures, events);
 }
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cases/behaviour_cases.h"
@@ -49,6 +50,96 @@ std::string check_unopenable(ParseQVMFunction parse, const std::string& path) {
   if (result != 0) return "result " + std::to_string(result);
   for (const std::int32_t element : out) {
     if (element != kUntouched) return "the array was written";
+  }
+  return "";
+}
+
+// The writing end of a named pipe, on a thread of its own: waits for the
+// call to open the pipe, sends `bytes`, then either closes at once or keeps
+// the pipe open until the call has returned (at most 10 seconds, after which
+// it gives up and closes).
+class PipeWriter {
+ public:
+  PipeWriter(const std::string& name, std::string bytes, bool hold)
+      : bytes_(std::move(bytes)), hold_(hold) {
+    pipe_ = CreateNamedPipeA(name.c_str(), PIPE_ACCESS_OUTBOUND,
+                             PIPE_TYPE_BYTE | PIPE_WAIT, 1, 1 << 16, 1 << 16, 0,
+                             nullptr);
+    returned_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    if (pipe_ != INVALID_HANDLE_VALUE && returned_ != nullptr) {
+      thread_ = CreateThread(nullptr, 0, &PipeWriter::run, this, 0, nullptr);
+    }
+  }
+  ~PipeWriter() {
+    finish();
+    if (returned_ != nullptr) CloseHandle(returned_);
+  }
+  PipeWriter(const PipeWriter&) = delete;
+  PipeWriter& operator=(const PipeWriter&) = delete;
+
+  bool started() const { return thread_ != nullptr; }
+  // Tells the writer that the call has returned and waits for it; true when
+  // it still held the pipe open then.
+  bool finish() {
+    if (thread_ == nullptr) return false;
+    SetEvent(returned_);
+    WaitForSingleObject(thread_, INFINITE);
+    CloseHandle(thread_);
+    thread_ = nullptr;
+    return !gave_up_;
+  }
+
+ private:
+  static DWORD WINAPI run(void* self) {
+    static_cast<PipeWriter*>(self)->write_all();
+    return 0;
+  }
+  void write_all() {
+    if (ConnectNamedPipe(pipe_, nullptr) ||
+        GetLastError() == ERROR_PIPE_CONNECTED) {
+      DWORD wrote = 0;
+      WriteFile(pipe_, bytes_.data(), static_cast<DWORD>(bytes_.size()), &wrote,
+                nullptr);
+      FlushFileBuffers(pipe_);
+      if (hold_) {
+        gave_up_ = WaitForSingleObject(returned_, 10000) != WAIT_OBJECT_0;
+      }
+    }
+    CloseHandle(pipe_);
+  }
+
+  std::string bytes_;
+  bool hold_;
+  HANDLE pipe_ = INVALID_HANDLE_VALUE;
+  HANDLE returned_ = nullptr;
+  HANDLE thread_ = nullptr;
+  bool gave_up_ = false;
+};
+
+// A file read through a named pipe gives what it gives from disk: at once
+// when the writer holds the pipe open after the end value, and to the end
+// when the writer closes after a last entry with no line end.
+std::string check_pipe(ParseQVMFunction parse, const std::string& bytes,
+                       bool hold, std::int32_t result, std::int32_t frames) {
+  const std::string name =
+      "\\\\.\\pipe\\parseqvm-" + std::to_string(GetCurrentProcessId());
+  PipeWriter writer(name, bytes, hold);
+  if (!writer.started()) return "cannot create " + name;
+  std::vector<std::int32_t> out(20, kUntouched);
+  const ULONGLONG start = GetTickCount64();
+  const std::int32_t got = parse(name.c_str(), out.data(), 20);
+  const ULONGLONG took = GetTickCount64() - start;
+  const bool held = writer.finish();
+  if (hold) std::printf("the call on a held pipe took %llu ms\n", took);
+  if (hold && !held) return "the call waited for the writer to close the pipe";
+  if (got != result || out[0] != frames) {
+    return "result " + std::to_string(got) + ", frame count " +
+           std::to_string(out[0]);
+  }
+  if (frames == kUntouched) {
+    for (const std::int32_t element : out) {
+      if (element != kUntouched) return "the array was written";
+    }
   }
   return "";
 }
@@ -131,6 +222,14 @@ int main(int argc, char** argv) {
   tally.check("a path that does not exist",
               check_unopenable(parse, folder + "\\no-such-file.qvm"));
   tally.check("a path that names a folder", check_unopenable(parse, folder));
+  std::string unterminated = parseqvm_tests::example_file(0);
+  while (unterminated.back() == '\n') unterminated.pop_back();
+  tally.check("a pipe held open after the end value",
+              check_pipe(parse, parseqvm_tests::example_file(0), true, 2, 5));
+  tally.check("a pipe closed after a last value with no line end",
+              check_pipe(parse, unterminated, false, 2, 5));
+  tally.check("a pipe closed with nothing sent",
+              check_pipe(parse, "", false, 0, kUntouched));
 #if defined(__i386__)
   tally.check("cdecl calls", check_calling_convention(parse, folder));
 #endif

@@ -71,7 +71,7 @@ int run(const std::vector<std::string>& given) {
     return kUsageError;
   }
   if (version) {
-    qvminfo::write_out("qvminfo 1.0.0\n");
+    qvminfo::write_out("qvminfo " PARSEQVM_VERSION_TEXT "\n");
     return kAllAccepted;
   }
   if (std::count(files.begin(), files.end(), "-") > 1) {
