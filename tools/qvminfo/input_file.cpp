@@ -51,11 +51,14 @@ void InputFile::keep(const unsigned char* bytes, std::size_t count) {
   blocks_.push_back({size_, lines_, line_start_,
                      std::vector<unsigned char>(bytes, bytes + count)});
   kept_ += count;
-  for (std::size_t n = 0; n < count; ++n) {
-    if (bytes[n] == '\n') {
-      ++lines_;
-      line_start_ = size_ + n + 1;
-    }
+  const unsigned char* const end = bytes + count;
+  for (const unsigned char* at = bytes;;) {
+    const void* found =
+        std::memchr(at, '\n', static_cast<std::size_t>(end - at));
+    if (found == nullptr) break;
+    at = static_cast<const unsigned char*>(found) + 1;
+    ++lines_;
+    line_start_ = size_ + static_cast<std::uint64_t>(at - bytes);
   }
   size_ += count;
   while (blocks_.size() > 2 &&

@@ -161,8 +161,8 @@ void add_warnings(Inspection& inspection, const Observations& seen) {
     warn("unusual_end_value",
          "the entry list ended at the value " + std::to_string(end.value) +
              (end.line ? " at line " + std::to_string(*end.line) : "") +
-             ", not 9: it may be a damaged flag, and the pictures after it "
-             "were not read",
+             ", not 9: it may be a damaged flag, and nothing after it was "
+             "read",
          end.line);
   }
   if (inspection.list_end &&
