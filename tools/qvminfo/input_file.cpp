@@ -9,38 +9,35 @@
 namespace qvminfo {
 
 InputFile::~InputFile() {
-  if (owned_ && file_ != nullptr) std::fclose(file_);
+  if (owned_ && descriptor_ >= 0) close_descriptor(descriptor_);
 }
 
 bool InputFile::open(const std::string& name) {
   if (name == kStandardInput) {
-    make_stdin_binary();
-    file_ = stdin;
+    descriptor_ = standard_input();
     return true;
   }
   errno = 0;
-  file_ = open_for_reading(name);
-  if (file_ == nullptr) {
+  descriptor_ = open_for_reading(name);
+  if (descriptor_ < 0) {
     error_ = std::strerror(errno);
     return false;
   }
   owned_ = true;
-  // The reader reads in large chunks of its own.
-  std::setvbuf(file_, nullptr, _IONBF, 0);
   return true;
 }
 
 std::size_t InputFile::read(unsigned char* buffer, std::size_t capacity) {
   if (failed_) return 0;
   errno = 0;
-  const std::size_t count = std::fread(buffer, 1, capacity, file_);
-  if (count == 0 && std::ferror(file_) != 0) {
+  const long count = read_some(descriptor_, buffer, capacity);
+  if (count < 0) {
     failed_ = true;
     error_ = std::strerror(errno != 0 ? errno : EIO);
     return 0;
   }
-  keep(buffer, count);
-  return count;
+  keep(buffer, static_cast<std::size_t>(count));
+  return static_cast<std::size_t>(count);
 }
 
 void InputFile::keep(const unsigned char* bytes, std::size_t count) {

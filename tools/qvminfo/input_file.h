@@ -6,7 +6,6 @@
 #define QVMINFO_INPUT_FILE_H
 
 #include <cstdint>
-#include <cstdio>
 #include <deque>
 #include <optional>
 #include <string>
@@ -64,7 +63,7 @@ class InputFile final : public parseqvm::ByteSource {
 
   void keep(const unsigned char* bytes, std::size_t count);
 
-  std::FILE* file_ = nullptr;
+  int descriptor_ = -1;
   bool owned_ = false;
   bool failed_ = false;
   std::string error_;

@@ -10,6 +10,10 @@
 #include <fcntl.h>
 #include <io.h>
 #include <shellapi.h>
+#else
+#include <errno.h>
+#include <fcntl.h>
+#include <unistd.h>
 #endif
 
 namespace qvminfo {
@@ -65,11 +69,23 @@ std::vector<std::string> arguments(int /*argc*/, char** /*argv*/) {
   return result;
 }
 
-std::FILE* open_for_reading(const std::string& name) {
-  return _wfopen(widen(name).c_str(), L"rb");
+int open_for_reading(const std::string& name) {
+  return _wopen(widen(name).c_str(), _O_RDONLY | _O_BINARY);
 }
 
-void make_stdin_binary() { _setmode(_fileno(stdin), _O_BINARY); }
+int standard_input() {
+  _setmode(0, _O_BINARY);
+  return 0;
+}
+
+long read_some(int descriptor, unsigned char* buffer, std::size_t capacity) {
+  constexpr std::size_t kLargestRead = std::size_t{1} << 30;
+  return _read(
+      descriptor, buffer,
+      static_cast<unsigned>(capacity < kLargestRead ? capacity : kLargestRead));
+}
+
+void close_descriptor(int descriptor) { _close(descriptor); }
 
 bool is_directory(const std::string& name) {
   std::error_code error;
@@ -113,11 +129,24 @@ std::vector<std::string> arguments(int argc, char** argv) {
   return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
 }
 
-std::FILE* open_for_reading(const std::string& name) {
-  return std::fopen(name.c_str(), "rb");
+int open_for_reading(const std::string& name) {
+  int descriptor;
+  do {
+    descriptor = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  } while (descriptor < 0 && errno == EINTR);
+  return descriptor;
 }
 
-void make_stdin_binary() {}
+int standard_input() { return 0; }
+
+long read_some(int descriptor, unsigned char* buffer, std::size_t capacity) {
+  for (;;) {
+    const ssize_t got = ::read(descriptor, buffer, capacity);
+    if (got >= 0 || errno != EINTR) return static_cast<long>(got);
+  }
+}
+
+void close_descriptor(int descriptor) { ::close(descriptor); }
 
 bool is_directory(const std::string& name) {
   std::error_code error;

@@ -17,11 +17,19 @@ namespace qvminfo {
 // (read as wide strings) and as given elsewhere.
 std::vector<std::string> arguments(int argc, char** argv);
 
-// Opens `name` for binary reading; nullptr on failure with errno set.
-std::FILE* open_for_reading(const std::string& name);
+// Opens `name` for binary reading and returns its descriptor, or -1 with
+// errno set.
+int open_for_reading(const std::string& name);
 
-// Puts standard input in binary mode (a no-op outside Windows).
-void make_stdin_binary();
+// Standard input's descriptor, put in binary mode on Windows.
+int standard_input();
+
+// One system read of up to `capacity` bytes, as the library's own file
+// source reads: on a pipe it returns what has arrived rather than wait for
+// more. Returns the count, 0 at the end, or -1 with errno set.
+long read_some(int descriptor, unsigned char* buffer, std::size_t capacity);
+
+void close_descriptor(int descriptor);
 
 // True when `name` names a directory.
 bool is_directory(const std::string& name);
