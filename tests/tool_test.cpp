@@ -1,10 +1,12 @@
-// qvminfo end to end: the built tool run on the bundled examples and on
-// rejected files, its JSON parsed and checked against the library's own
-// answer for the same file.
+// qvminfo end to end: the built tool run on the bundled examples, on damaged
+// copies of them and on rejected files, its JSON parsed and checked against
+// the library's own answer for the same file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -17,6 +19,8 @@
 
 namespace parseqvm_tests {
 namespace {
+
+using nlohmann::json;
 
 struct ToolRun {
   int status;
@@ -43,24 +47,30 @@ std::string quoted(const std::string& word) {
   return result + "'";
 }
 
-ToolRun run_tool(const std::vector<std::string>& arguments) {
+// Runs qvminfo with `arguments`; standard input comes from the file
+// `input`, or through a pipe from it when `piped`.
+ToolRun run_tool(const std::vector<std::string>& arguments,
+                 const std::string& input = "/dev/null", bool piped = false) {
   TempFolder folder;
-  std::string command = quoted(QVMINFO_PATH);
+  std::string command =
+      piped ? "cat " + quoted(input) + " | " + quoted(QVMINFO_PATH)
+            : quoted(QVMINFO_PATH);
   for (const std::string& argument : arguments) {
     command.append(" ").append(quoted(argument));
   }
   command.append(" >").append(folder.file("out"));
-  command.append(" 2>").append(folder.file("err")).append(" </dev/null");
+  command.append(" 2>").append(folder.file("err"));
+  if (!piped) command.append(" <").append(quoted(input));
   const int raw = std::system(command.c_str());
   return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, read_all(folder.file("out")),
           read_all(folder.file("err"))};
 }
 
-std::vector<nlohmann::json> json_lines(const std::string& text) {
-  std::vector<nlohmann::json> objects;
+std::vector<json> json_lines(const std::string& text) {
+  std::vector<json> objects;
   std::istringstream lines(text);
   for (std::string line; std::getline(lines, line);) {
-    objects.push_back(nlohmann::json::parse(line));
+    objects.push_back(json::parse(line));
   }
   return objects;
 }
@@ -69,15 +79,28 @@ std::string example(const std::string& name) {
   return std::string(PARSEQVM_EXAMPLES_DIR) + "/" + name;
 }
 
-// What ParseQVM itself gives for a file, as the JSON the tool should print.
-nlohmann::json library_answer(const std::string& path) {
-  std::vector<std::int32_t> out(1000, kUntouched);
+std::vector<std::string> every_example() {
+  std::vector<std::string> files;
+  for (const auto& entry :
+       std::filesystem::directory_iterator(PARSEQVM_EXAMPLES_DIR)) {
+    if (entry.path().extension() == ".qvm") files.push_back(entry.path());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// What ParseQVM itself gives for a file, in the keys of the tool's JSON;
+// null when the call fails.
+json library_answer(const std::string& path) {
+  constexpr std::int32_t kLength = 2 + 3 * 100000;
+  std::vector<std::int32_t> out(kLength, kUntouched);
   const std::int32_t marks =
-      library_under_test().parse()(path.c_str(), out.data(), 1000);
-  nlohmann::json answer;
+      library_under_test().parse()(path.c_str(), out.data(), kLength);
+  if (marks == 0 && out[0] == kUntouched) return nullptr;
+  json answer;
   answer["frame_count"] = static_cast<std::uint32_t>(out[0]);
   answer["frame_rate"] = out[1];
-  answer["marks"] = nlohmann::json::array();
+  answer["marks"] = json::array();
   for (std::int32_t n = 0; n < marks; ++n) {
     const auto at = static_cast<std::size_t>(2 + 3 * n);
     answer["marks"].push_back(
@@ -88,63 +111,436 @@ nlohmann::json library_answer(const std::string& path) {
   return answer;
 }
 
+// The tool's report for `path` gives the library's numbers, or is an error
+// exactly when the library rejects the file.
+void expect_library_numbers(json report, const std::string& path) {
+  SCOPED_TRACE(path);
+  json answer = library_answer(path);
+  if (answer.is_null()) {
+    EXPECT_TRUE(report.contains("error")) << report;
+    EXPECT_TRUE(report.contains("code")) << report;
+    return;
+  }
+  ASSERT_FALSE(report.contains("error")) << report;
+  EXPECT_EQ(report["frame_count"], answer["frame_count"]);
+  EXPECT_EQ(report["frame_rate"], answer["frame_rate"]);
+  EXPECT_EQ(report["marks"], answer["marks"]);
+}
+
+std::vector<std::string> codes(json report) {
+  std::vector<std::string> result;
+  for (const json& warning : report["warnings"]) {
+    result.push_back(warning["code"]);
+  }
+  return result;
+}
+
 TEST(Qvminfo, ReportsEveryExampleAsTheLibraryDoes) {
+  const std::vector<std::string> files = every_example();
+  ASSERT_GE(files.size(), 10u);
+  std::vector<std::string> arguments = {"--json"};
+  arguments.insert(arguments.end(), files.begin(), files.end());
+  const ToolRun run = run_tool(arguments);
+  EXPECT_EQ(run.status, 1) << "version-2.qvm is rejected";
+  std::vector<json> reports = json_lines(run.out);
+  ASSERT_EQ(reports.size(), files.size());
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    EXPECT_EQ(reports[i]["file"], files[i]);
+    expect_library_numbers(reports[i], files[i]);
+  }
+
+  const ToolRun named =
+      run_tool({"--json", example("film-pair-fields.qvm"),
+                example("film-shift-fields.qvm"),
+                example("film-count-pictures.qvm"), example("segments.qvm")});
+  std::vector<json> film = json_lines(named.out);
+  ASSERT_EQ(film.size(), 4u);
+  EXPECT_EQ(film[0]["field_operation"], "pair fields");
+  EXPECT_EQ(film[0]["frame_count"], 147);
+  EXPECT_EQ(film[1]["field_operation"], "shift fields");
+  EXPECT_EQ(film[2]["field_operation"], "count pictures");
+  EXPECT_EQ(film[2]["field_operation_value"], 1);
+  EXPECT_EQ(film[3]["marks"].size(), 5u);
+  EXPECT_EQ(film[3]["pictures"], 120);
+  EXPECT_EQ(film[3]["warnings"], json::array());
+}
+
+// Line and column of a byte offset, counted the way the tool documents it.
+std::pair<std::uint64_t, std::uint64_t> line_and_column(
+    const std::string& bytes, std::size_t offset) {
+  std::uint64_t line = 1;
+  std::size_t line_start = 0;
+  for (std::size_t n = 0; n < offset; ++n) {
+    if (bytes[n] == '\n') {
+      ++line;
+      line_start = n + 1;
+    }
+  }
+  return {line, offset - line_start + 1};
+}
+
+// Every cut of an example, and copies with a stray letter, a negative
+// number or a byte 0x1A put in at every few bytes: the tool gives the
+// library's numbers for each, and a list end that lies in the file.
+TEST(Qvminfo, DamagedCopiesGiveTheLibrarysNumbers) {
+  const std::string original = read_all(example("segments.qvm"));
+  TempFolder folder;
+  std::vector<std::string> files;
+  std::vector<std::string> contents;
+  auto add = [&](const std::string& bytes) {
+    files.push_back(folder.file(std::to_string(files.size()) + ".qvm"));
+    contents.push_back(bytes);
+    ASSERT_TRUE(write_file(files.back(), bytes));
+  };
+  for (std::size_t cut = 0; cut <= original.size(); ++cut) {
+    add(original.substr(0, cut));
+  }
+  for (std::size_t at = 0; at < original.size(); at += 3) {
+    add(original.substr(0, at) + "q" + original.substr(at + 1));
+    add(original.substr(0, at) + "-2 " + original.substr(at));
+    add(original.substr(0, at) + "\x1A" + original.substr(at));
+  }
+  std::vector<std::string> arguments = {"--json"};
+  arguments.insert(arguments.end(), files.begin(), files.end());
+  const ToolRun run = run_tool(arguments);
+  std::vector<json> reports = json_lines(run.out);
+  ASSERT_EQ(reports.size(), files.size());
+  std::size_t accepted = 0;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    expect_library_numbers(reports[i], files[i]);
+    if (reports[i].contains("error")) continue;
+    ++accepted;
+    SCOPED_TRACE(reports[i].dump());
+    json& end = reports[i]["list_end"];
+    const std::size_t offset = end["offset"];
+    ASSERT_LE(offset, contents[i].size());
+    const auto [line, column] = line_and_column(contents[i], offset);
+    EXPECT_EQ(end["line"], line);
+    EXPECT_EQ(end["column"], column);
+    const std::string reason = end["reason"];
+    const std::vector<std::string> warned = codes(reports[i]);
+    EXPECT_EQ(reason == "end_value",
+              std::count(warned.begin(), warned.end(), "no_end_value") == 0);
+    if (reason == "end_of_input") {
+      EXPECT_EQ(offset, contents[i].size());
+    }
+    if (reason == "end_of_file_byte") {
+      EXPECT_EQ(contents[i][offset], '\x1A');
+    }
+    if (reason == "not_a_number") {
+      const std::string token = end["token"];
+      EXPECT_EQ(contents[i].compare(offset, token.size(), token), 0);
+    }
+  }
+  EXPECT_GT(accepted, files.size() / 2);
+}
+
+TEST(Qvminfo, DamagedExamplesSayWhereTheListEndedAndWhy) {
   const struct {
     const char* file;
-    const char* field_operation;
-  } examples[] = {{"film-pair-fields.qvm", "pair fields"},
-                  {"film-shift-fields.qvm", "shift fields"},
-                  {"film-count-pictures.qvm", "count pictures"},
-                  {"segments.qvm", "pair fields"},
-                  {"crlf.qvm", "pair fields"}};
-  std::vector<std::string> arguments = {"--json"};
-  for (const auto& e : examples) arguments.push_back(example(e.file));
-  const ToolRun run = run_tool(arguments);
-  EXPECT_EQ(run.status, 0) << run.err;
-  const std::vector<nlohmann::json> reports = json_lines(run.out);
-  ASSERT_EQ(reports.size(), std::size(examples));
-  for (std::size_t i = 0; i < reports.size(); ++i) {
-    const std::string path = example(examples[i].file);
+    json list_end;
+    std::vector<std::string> warnings;
+  } cases[] = {
+      {"segments.qvm",
+       {{"reason", "end_value"},
+        {"offset", 0},
+        {"line", 125},
+        {"column", 1},
+        {"value", 9}},
+       {}},
+      {"cut-short.qvm",
+       {{"reason", "end_of_input"}, {"offset", 0}, {"line", 29}, {"column", 6}},
+       {"unreadable_group_field", "no_end_value"}},
+      {"stray-token.qvm",
+       {{"reason", "not_a_number"},
+        {"offset", 0},
+        {"line", 20},
+        {"column", 2},
+        {"token", "q"}},
+       {"no_end_value"}},
+      {"garbled-header.qvm",
+       {{"reason", "not_a_number"},
+        {"offset", 0},
+        {"line", 53},
+        {"column", 10},
+        {"token", "l"}},
+       {"unreadable_group_field", "no_end_value", "mark_after_last_frame"}},
+      {"misspelt-key.qvm",
+       {{"reason", "not_a_number"},
+        {"offset", 0},
+        {"line", 3},
+        {"column", 7},
+        {"token", "operation=1"}},
+       {"unreadable_key", "unreadable_key", "no_end_value"}},
+  };
+  for (const auto& c : cases) {
+    const std::string path = example(c.file);
     SCOPED_TRACE(path);
-    EXPECT_EQ(reports[i]["file"], path);
-    EXPECT_EQ(reports[i]["field_operation"], examples[i].field_operation);
-    const nlohmann::json answer = library_answer(path);
-    EXPECT_EQ(reports[i]["frame_count"], answer["frame_count"]);
-    EXPECT_EQ(reports[i]["frame_rate"], answer["frame_rate"]);
-    EXPECT_EQ(reports[i]["marks"], answer["marks"]);
+    const ToolRun run = run_tool({"--json", path});
+    EXPECT_EQ(run.status, 0) << run.err;
+    json report = json_lines(run.out).at(0);
+    json expected = c.list_end;
+    expected["offset"] = report["list_end"]["offset"];
+    EXPECT_EQ(report["list_end"], expected);
+    EXPECT_EQ(codes(report), c.warnings);
+    for (const json& warning : report["warnings"]) {
+      EXPECT_FALSE(warning["message"].get<std::string>().empty());
+    }
+    const ToolRun strict = run_tool({"--strict", path});
+    EXPECT_EQ(strict.status, c.warnings.empty() ? 0 : 1);
   }
-  EXPECT_EQ(reports[3]["marks"].size(), 5u) << "segments.qvm has five marks";
-  EXPECT_EQ(reports[0]["frame_count"], 147);
 }
 
-TEST(Qvminfo, TextReportShowsTheMarksTable) {
+// Small files with the entry list after the four header lines (50 bytes,
+// lines 1 to 4).
+TEST(Qvminfo, ListEndsReportTheirValueTokenAndPosition) {
+  const std::string long_token(40, 'z');
+  const struct {
+    std::string entries;
+    int pictures;
+    json list_end;
+  } cases[] = {
+      {"2 2 -2\n",
+       2,
+       {{"reason", "end_value"},
+        {"offset", 54},
+        {"line", 5},
+        {"column", 5},
+        {"value", -2}}},
+      {"2\n4294967295\n",
+       1,
+       {{"reason", "end_value"},
+        {"offset", 52},
+        {"line", 6},
+        {"column", 1},
+        {"value", -1}}},
+      {"2\r\n2\r\n  zz\r\n",
+       2,
+       {{"reason", "not_a_number"},
+        {"offset", 58},
+        {"line", 7},
+        {"column", 3},
+        {"token", "zz"}}},
+      {"2 " + long_token,
+       1,
+       {{"reason", "not_a_number"},
+        {"offset", 52},
+        {"line", 5},
+        {"column", 3},
+        {"token", std::string(32, 'z')}}},
+      {"2 \xFF\n",
+       1,
+       {{"reason", "not_a_number"},
+        {"offset", 52},
+        {"line", 5},
+        {"column", 3},
+        {"token", "\xEF\xBF\xBD"}}},
+      {"2\n2\n",
+       2,
+       {{"reason", "end_of_input"},
+        {"offset", 54},
+        {"line", 7},
+        {"column", 1}}},
+      {"2\n2\x1A\n9\n",
+       2,
+       {{"reason", "end_of_file_byte"},
+        {"offset", 53},
+        {"line", 6},
+        {"column", 2}}},
+      {"",
+       0,
+       {{"reason", "end_of_input"},
+        {"offset", 50},
+        {"line", 5},
+        {"column", 1}}},
+  };
+  TempFolder folder;
+  std::vector<std::string> arguments = {"--json"};
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    arguments.push_back(folder.file(std::to_string(i) + ".qvm"));
+    ASSERT_TRUE(write_file(arguments.back(), frame_map(0, cases[i].entries)));
+  }
+  std::vector<json> reports = json_lines(run_tool(arguments).out);
+  ASSERT_EQ(reports.size(), std::size(cases));
+  for (std::size_t i = 0; i < reports.size(); ++i) {
+    EXPECT_EQ(reports[i]["list_end"], cases[i].list_end) << cases[i].entries;
+    EXPECT_EQ(reports[i]["pictures"], cases[i].pictures);
+  }
+}
+
+TEST(Qvminfo, PositionsHoldFarIntoALargeFile) {
+  // Well past the reader's first chunks: 300,000 lines of flags.
+  std::string entries = "7 0 0 1 1 2\n";
+  for (int n = 0; n < 300000; ++n) entries += "2\n";
+  entries += "  x\n";
+  TempFolder folder;
+  const std::string path = folder.file("large.qvm");
+  const std::string bytes = frame_map(0, entries);
+  ASSERT_TRUE(write_file(path, bytes));
+  json report = json_lines(run_tool({"--json", path}).out).at(0);
+  EXPECT_EQ(report["list_end"]["reason"], "not_a_number");
+  EXPECT_EQ(report["list_end"]["offset"], bytes.size() - 2);
+  EXPECT_EQ(report["list_end"]["line"], 4 + 1 + 300000 + 1);
+  EXPECT_EQ(report["list_end"]["column"], 3);
+  EXPECT_EQ(report["pictures"], 300001);
+}
+
+TEST(Qvminfo, WarnsOfUnreadLinesAndFieldsAndMarksPastTheEnd) {
+  TempFolder folder;
+  const struct {
+    std::string bytes;
+    std::vector<std::string> warnings;
+    std::vector<int> lines;  // of the warnings that have one, in order
+  } cases[] = {
+      // No Frame_Rate line: only the rate is lost.
+      {"QuorvelFrameMap\n1\nField_Operation=1\n2\n2\n9\n",
+       {"unreadable_key"},
+       {4}},
+      // A header cut after its identifiers' first: the second keeps the
+      // previous header's, and the flag is read from where it stopped.
+      {frame_map(0, "7 0 0 1 1 2\n2\n2\n7 1 0 2"),
+       {"unreadable_group_field", "no_end_value", "mark_after_last_frame"},
+       {8, 8}},
+      // A flag written as -2 ends the list.
+      {frame_map(0, "2\n2\n2\n-2\n2\n2\n9\n"), {"unusual_end_value"}, {8}},
+      // The last group starts in the trimmed tail.
+      {frame_map(0, "7 0 0 1 1 2\n2\n2\n7 1 0 1 2 2\n9\n"),
+       {"mark_after_last_frame"},
+       {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    const std::string path = folder.file("warned.qvm");
+    ASSERT_TRUE(write_file(path, c.bytes));
+    const ToolRun run = run_tool({"--json", path});
+    EXPECT_EQ(run.status, 0);
+    json report = json_lines(run.out).at(0);
+    expect_library_numbers(report, path);
+    EXPECT_EQ(codes(report), c.warnings);
+    std::vector<int> lines;
+    for (const json& warning : report["warnings"]) {
+      if (warning.contains("line")) lines.push_back(warning["line"]);
+    }
+    EXPECT_EQ(lines, c.lines);
+
+    const ToolRun text = run_tool({path});
+    EXPECT_EQ(text.status, 0);
+    EXPECT_NE(
+        text.out.find("warnings          " + std::to_string(c.warnings.size())),
+        std::string::npos)
+        << text.out;
+    for (const json& warning : report["warnings"]) {
+      EXPECT_NE(text.err.find("qvminfo: " + path + ": warning: " +
+                              warning["message"].get<std::string>() + "\n"),
+                std::string::npos)
+          << text.err;
+    }
+    const ToolRun strict = run_tool({"--strict", "--json", path});
+    EXPECT_EQ(strict.status, 1);
+    EXPECT_EQ(strict.out, run.out);
+  }
+}
+
+TEST(Qvminfo, TextReportShowsPicturesListEndAndMarks) {
   const ToolRun run = run_tool({example("segments.qvm")});
   EXPECT_EQ(run.status, 0);
-  EXPECT_NE(run.out.find("frames            118"), std::string::npos)
-      << run.out;
-  EXPECT_NE(run.out.find("pair fields (0)"), std::string::npos);
-  EXPECT_NE(run.out.find("      4           3           1           96"),
+  EXPECT_EQ(run.err, "");
+  for (const char* line :
+       {"  frames            118\n", "  frame rate        25\n",
+        "  field operation   pair fields (0)\n", "  pictures          120\n",
+        "  entry list        ended by the end value 9 at line 125, column 1\n",
+        "      4           3           1           96\n",
+        "  warnings          0\n"}) {
+    EXPECT_NE(run.out.find(line), std::string::npos) << line << run.out;
+  }
+  const ToolRun damaged = run_tool({example("stray-token.qvm")});
+  EXPECT_EQ(damaged.status, 0);
+  EXPECT_NE(damaged.out.find("  entry list        ended by \"q\", which is not "
+                             "a number, at line 20, column 2\n"),
             std::string::npos)
-      << run.out;
+      << damaged.out;
+  EXPECT_NE(damaged.err.find("warning: the entry list did not end with an end "
+                             "value"),
+            std::string::npos)
+      << damaged.err;
 }
 
-TEST(Qvminfo, RejectedFilesGetAReasonAndTheOthersAreStillReported) {
+// A file read through standard input, a pipe or /dev/stdin gets the report
+// of the file itself.
+TEST(Qvminfo, StandardInputAndPipesReportAsTheFileDoes) {
   TempFolder folder;
-  ASSERT_TRUE(write_file(folder.file("text.qvm"), "hello\n"));
-  const std::string missing = folder.file("missing.qvm");
-  const ToolRun run =
-      run_tool({"--json", example("version-2.qvm"), folder.file("text.qvm"),
-                missing, example("crlf.qvm")});
+  std::string many;
+  for (int g = 0; g < 70000; ++g) {
+    many += "7 " + std::to_string(g) + " 0 " + std::to_string(g) + " 1 2 2\n";
+  }
+  const std::string large = folder.file("many.qvm");
+  ASSERT_TRUE(write_file(large, frame_map(2, many + "9\n")));
+  for (const std::string& path :
+       {example("film-shift-fields.qvm"), example("film-count-pictures.qvm"),
+        example("version-2.qvm"), example("crlf.qvm"), example("cut-short.qvm"),
+        large}) {
+    SCOPED_TRACE(path);
+    const ToolRun named = run_tool({"--json", path});
+    json expected = json_lines(named.out).at(0);
+    expect_library_numbers(expected, path);
+    expected["file"] = "-";
+    for (const bool piped : {false, true}) {
+      const ToolRun run = run_tool({"--json", "-"}, path, piped);
+      EXPECT_EQ(run.status, named.status);
+      EXPECT_EQ(json_lines(run.out).at(0), expected);
+    }
+    expected["file"] = "/dev/stdin";
+    const ToolRun device = run_tool({"--json", "/dev/stdin"}, path, true);
+    EXPECT_EQ(json_lines(device.out).at(0), expected);
+  }
+  const ToolRun text = run_tool({"-"}, example("segments.qvm"));
+  EXPECT_EQ(text.out.rfind("standard input\n", 0), 0u) << text.out;
+  EXPECT_EQ(run_tool({"-", "-"}).status, 2);
+}
+
+TEST(Qvminfo, RejectedFilesGetACodeAndTheirReason) {
+  TempFolder folder;
+  const struct {
+    std::string name;
+    std::string bytes;
+    const char* code;
+    const char* error_begins;
+  } cases[] = {
+      {"missing.qvm", "", "cannot_open",
+       "cannot be opened: No such file or directory"},
+      {"text.qvm", "hello\n", "not_frame_map", "not a frame-map file"},
+      {"empty.qvm", "", "empty", "empty file"},
+      {"bom.qvm", "\xEF\xBB\xBFQuorvelFrameMap\n1\n", "byte_order_mark",
+       "begins with a UTF-8 byte-order mark"},
+      {"utf16le.qvm", std::string("\xFF\xFEQ\0u\0", 6), "utf16", "UTF-16 text"},
+      {"utf16be.qvm", std::string("\0Q\0u\0o", 6), "utf16", "UTF-16 text"},
+      {"v2.qvm", "QuorvelFrameMap\n2\n", "unsupported_version",
+       "unsupported version"},
+  };
+  std::vector<std::string> arguments = {"--json"};
+  for (const auto& c : cases) {
+    arguments.push_back(folder.file(c.name));
+    if (c.name != "missing.qvm") {
+      ASSERT_TRUE(write_file(arguments.back(), c.bytes));
+    }
+  }
+  arguments.push_back(folder.path());
+  arguments.push_back(example("crlf.qvm"));
+  const ToolRun run = run_tool(arguments);
   EXPECT_EQ(run.status, 1);
-  const std::vector<nlohmann::json> reports = json_lines(run.out);
-  ASSERT_EQ(reports.size(), 4u);
-  EXPECT_EQ(reports[0]["error"],
-            "unsupported version (only version 1 is read)");
-  EXPECT_EQ(
-      reports[1]["error"].get<std::string>().rfind("not a frame-map file", 0),
-      0u);
-  EXPECT_EQ(reports[2]["error"], "cannot be opened");
-  EXPECT_EQ(reports[3]["frame_count"],
+  std::vector<json> reports = json_lines(run.out);
+  ASSERT_EQ(reports.size(), std::size(cases) + 2);
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    EXPECT_EQ(reports[i]["code"], cases[i].code);
+    EXPECT_EQ(
+        reports[i]["error"].get<std::string>().rfind(cases[i].error_begins, 0),
+        0u)
+        << reports[i];
+    expect_library_numbers(reports[i], folder.file(cases[i].name));
+  }
+  EXPECT_EQ(reports[std::size(cases)]["code"], "is_a_directory");
+  EXPECT_EQ(reports.back()["frame_count"],
             library_answer(example("crlf.qvm"))["frame_count"]);
 
   const ToolRun text =
@@ -155,22 +551,44 @@ TEST(Qvminfo, RejectedFilesGetAReasonAndTheOthersAreStillReported) {
   EXPECT_NE(text.out.find("crlf.qvm"), std::string::npos);
 }
 
-TEST(Qvminfo, GrowsTheArrayUntilEveryMarkFits) {
-  // 100,000 identifier changes: more than the first array holds.
+TEST(Qvminfo, KeepsEveryMarkOfALargeFile) {
+  // 100,000 identifier changes.
   std::string entries;
   for (int g = 0; g < 100000; ++g) {
     entries +=
         "7 " + std::to_string(g) + " 0 " + std::to_string(g) + " 1 2 2\n";
   }
   TempFolder folder;
-  ASSERT_TRUE(
-      write_file(folder.file("many.qvm"), frame_map(0, entries + "9\n")));
-  const ToolRun run = run_tool({"--json", folder.file("many.qvm")});
-  EXPECT_EQ(run.status, 0) << run.err;
-  const nlohmann::json report = json_lines(run.out).at(0);
-  ASSERT_EQ(report["marks"].size(), 100000u);
-  EXPECT_EQ(report["marks"][99999]["id_first"], 99999);
-  EXPECT_EQ(report["marks"][99999]["start_frame"], 199998);
+  const std::string path = folder.file("many.qvm");
+  ASSERT_TRUE(write_file(path, frame_map(0, entries + "9\n")));
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"--json", path},
+        {"--json", "--library", PARSEQVM_LIBRARY_PATH, path}}) {
+    const ToolRun run = run_tool(arguments);
+    EXPECT_EQ(run.status, 0) << run.err;
+    json report = json_lines(run.out).at(0);
+    ASSERT_EQ(report["marks"].size(), 100000u);
+    EXPECT_EQ(report["marks"][99999]["id_first"], 99999);
+    EXPECT_EQ(report["marks"][99999]["start_frame"], 199998);
+  }
+}
+
+// --library reports another build's numbers, as a host sees them, and none
+// of the tool's own reasons or warnings.
+TEST(Qvminfo, ALoadedLibraryGivesNumbersOnly) {
+  const ToolRun run =
+      run_tool({"--json", "--library", PARSEQVM_LIBRARY_PATH,
+                example("cut-short.qvm"), example("version-2.qvm"), "-"});
+  EXPECT_EQ(run.status, 1);
+  std::vector<json> reports = json_lines(run.out);
+  ASSERT_EQ(reports.size(), 3u);
+  expect_library_numbers(reports[0], example("cut-short.qvm"));
+  for (const char* key :
+       {"field_operation", "pictures", "list_end", "warnings"}) {
+    EXPECT_FALSE(reports[0].contains(key)) << key;
+  }
+  EXPECT_EQ(reports[1]["code"], "rejected");
+  EXPECT_EQ(reports[2]["code"], "standard_input");
 }
 
 TEST(Qvminfo, EscapesAnyFileNameInJson) {
@@ -183,7 +601,7 @@ TEST(Qvminfo, EscapesAnyFileNameInJson) {
   for (const char c : run.out.substr(0, run.out.size() - 1)) {
     EXPECT_TRUE(c >= 0x20 && c < 0x7F) << "byte " << static_cast<int>(c);
   }
-  const nlohmann::json report = json_lines(run.out).at(0);
+  json report = json_lines(run.out).at(0);
   EXPECT_EQ(
       report["file"],
       folder.file("a \"quoted\" back\\slash \x01 \xC3\xA9 \xEF\xBF\xBD.qvm"));
@@ -201,9 +619,17 @@ TEST(Qvminfo, UsageErrorsGoToStandardErrorWithStatus2) {
     EXPECT_EQ(run.out, "");
     EXPECT_NE(run.err, "");
   }
+  const ToolRun unloadable =
+      run_tool({"--library", "/nonexistent/_ParseQVM.so", "x.qvm"});
+  EXPECT_NE(unloadable.err.find("No such file or directory"), std::string::npos)
+      << unloadable.err;
+  EXPECT_NE(unloadable.err.find("--library"), std::string::npos);
+
   const ToolRun help = run_tool({"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("--json"), std::string::npos);
+  EXPECT_NE(help.out.find("--strict"), std::string::npos);
+  EXPECT_NE(help.out.find("Exit status:"), std::string::npos);
   const ToolRun version = run_tool({"--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out, "qvminfo 1.0.0\n");

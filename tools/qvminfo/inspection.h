@@ -1,8 +1,10 @@
-// What the library makes of one file, with a reason when it rejects it.
+// What the library makes of one file, with a reason when it rejects it,
+// how its entry list ended, and what in it looks damaged.
 #ifndef QVMINFO_INSPECTION_H
 #define QVMINFO_INSPECTION_H
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,23 +18,57 @@ struct Mark {
   std::uint32_t start_frame;
 };
 
+struct ListEnd {
+  enum class Reason { kEndValue, kNotANumber, kEndOfInput, kEndOfFileByte };
+  Reason reason = Reason::kEndOfInput;
+  std::uint64_t offset = 0;
+  // No position when the bytes around the offset were no longer kept.
+  std::optional<std::uint64_t> line;
+  std::optional<std::uint64_t> column;
+  std::int32_t value = 0;  // kEndValue
+  std::string token;       // kNotANumber: its first bytes
+};
+
+struct Warning {
+  std::string code;
+  std::string message;
+  std::optional<std::uint64_t> line;
+};
+
 struct Inspection {
+  // The name as given; "-" for standard input.
   std::string file;
-  // Empty when the library accepted the file; otherwise why it did not.
+  // Both empty when the file was accepted; otherwise a short code for
+  // scripts and the reason for people.
+  std::string error_code;
   std::string error;
   std::uint32_t frame_count = 0;
   std::int32_t frame_rate = 0;
   std::int32_t field_operation = 0;
+  bool field_operation_read = false;
+  bool frame_rate_read = false;
   std::vector<Mark> marks;
+  // What only the tool's own reading tells; absent for a report that comes
+  // from a library loaded with --library, which only gives numbers.
+  bool read_here = true;
+  std::uint32_t pictures = 0;
+  std::optional<ListEnd> list_end;
+  std::vector<Warning> warnings;
+
+  bool accepted() const { return error_code.empty(); }
 };
 
 // The name of the procedure that a Field_Operation value selects.
 std::string field_operation_name(std::int32_t field_operation);
 
-// Calls ParseQVM on `file` with an array large enough for all its marks
-// (growing it and calling again when they do not fit) and, when the call
-// fails, reads the file's header with the library's own reader to say why.
-Inspection inspect(ParseQVMFunction parse, const std::string& file);
+// Reads `file` ("-" for standard input) once, with the same reading as
+// ParseQVM, keeping every mark.
+Inspection inspect(const std::string& file);
+
+// What the ParseQVM of another build gives for `file`, as a host sees it:
+// called with an array large enough for all the marks (grown and called
+// again when they do not fit). Only the numbers; a rejection has no reason.
+Inspection inspect_with(ParseQVMFunction parse, const std::string& file);
 
 }  // namespace qvminfo
 

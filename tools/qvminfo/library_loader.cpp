@@ -2,65 +2,75 @@
 
 #if defined(_WIN32)
 #include <windows.h>
+
+#include "platform.h"
 #else
 #include <dlfcn.h>
-#include <unistd.h>
 #endif
-
-#include <vector>
 
 namespace qvminfo {
 
 #if defined(_WIN32)
 
+namespace {
+
+// The system's text for the last error, without its line end.
+std::string last_error_text() {
+  const DWORD code = GetLastError();
+  wchar_t* text = nullptr;
+  const DWORD length = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+          FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::string message = length > 0 ? narrow(text) : std::string();
+  if (text != nullptr) LocalFree(text);
+  while (!message.empty() &&
+         (message.back() == '\n' || message.back() == '\r' ||
+          message.back() == ' ' || message.back() == '.')) {
+    message.pop_back();
+  }
+  return message.empty() ? "error " + std::to_string(code) : message;
+}
+
+}  // namespace
+
 Library::Library(const std::string& path) {
-  HMODULE module = LoadLibraryA(path.c_str());
-  if (module == nullptr) return;
+  HMODULE module = LoadLibraryW(widen(path).c_str());
+  if (module == nullptr) {
+    error_ = last_error_text();
+    return;
+  }
   handle_ = module;
   // GetProcAddress returns a generic function pointer; the export's real
   // type is ParseQVMFunction.
   function_ = reinterpret_cast<ParseQVMFunction>(
       reinterpret_cast<void (*)()>(GetProcAddress(module, "ParseQVM")));
+  if (function_ == nullptr) error_ = "no export ParseQVM: " + last_error_text();
 }
 
 Library::~Library() {
   if (handle_ != nullptr) FreeLibrary(static_cast<HMODULE>(handle_));
 }
 
-std::string default_library_path() {
-  std::vector<char> name(MAX_PATH);
-  for (;;) {
-    const DWORD length = GetModuleFileNameA(nullptr, name.data(),
-                                            static_cast<DWORD>(name.size()));
-    if (length == 0) return "_ParseQVM.dll";
-    if (length < name.size()) {
-      std::string exe(name.data(), length);
-      return exe.substr(0, exe.find_last_of("\\/") + 1) + "_ParseQVM.dll";
-    }
-    name.resize(name.size() * 2);
-  }
-}
-
 #else
 
 Library::Library(const std::string& path) {
   handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (handle_ == nullptr) return;
+  if (handle_ == nullptr) {
+    const char* reason = dlerror();
+    error_ = reason != nullptr ? reason : "cannot be loaded";
+    return;
+  }
+  dlerror();
   function_ = reinterpret_cast<ParseQVMFunction>(dlsym(handle_, "ParseQVM"));
+  if (function_ == nullptr) {
+    const char* reason = dlerror();
+    error_ = reason != nullptr ? reason : "no export ParseQVM";
+  }
 }
 
 Library::~Library() {
   if (handle_ != nullptr) dlclose(handle_);
-}
-
-std::string default_library_path() {
-  std::vector<char> name(4096);
-  const ssize_t length = readlink("/proc/self/exe", name.data(), name.size());
-  if (length <= 0 || static_cast<std::size_t>(length) >= name.size()) {
-    return "./_ParseQVM.so";
-  }
-  const std::string exe(name.data(), static_cast<std::size_t>(length));
-  return exe.substr(0, exe.find_last_of('/') + 1) + "_ParseQVM.so";
 }
 
 #endif

@@ -1,5 +1,5 @@
-// Loads _ParseQVM at run time, exactly as a host does: dlopen and dlsym on
-// Linux, LoadLibraryA and GetProcAddress on Windows.
+// Loads a build of _ParseQVM at run time, exactly as a host does: dlopen and
+// dlsym on Linux, LoadLibraryW and GetProcAddress on Windows.
 #ifndef QVMINFO_LIBRARY_LOADER_H
 #define QVMINFO_LIBRARY_LOADER_H
 
@@ -11,7 +11,7 @@ namespace qvminfo {
 
 class Library {
  public:
-  // Loads the library at `path`; check function() for success.
+  // Loads the library at `path` (UTF-8); check function() for success.
   explicit Library(const std::string& path);
   ~Library();
   Library(const Library&) = delete;
@@ -19,14 +19,14 @@ class Library {
 
   // ParseQVM, or nullptr when the library or its export could not be found.
   ParseQVMFunction function() const { return function_; }
+  // The loader's reason when function() is nullptr.
+  const std::string& error() const { return error_; }
 
  private:
   void* handle_ = nullptr;
   ParseQVMFunction function_ = nullptr;
+  std::string error_;
 };
-
-// The library built beside the running executable.
-std::string default_library_path();
 
 }  // namespace qvminfo
 

@@ -1,18 +1,19 @@
 // qvminfo: what _ParseQVM makes of frame-map files, from a shell.
 //
-//   qvminfo [--json] [--library PATH] FILE...
+//   qvminfo [--json] [--strict] [--library PATH] FILE...
 //
-// Exit status: 0 when every file was accepted, 1 when any was rejected (the
-// others are still reported), 2 for a usage error or a library that cannot
-// be loaded.
+// Each file ("-" for standard input) is read once, by the same reading as
+// ParseQVM. Exit statuses are listed in kExitStatuses below.
 #include <CLI/CLI.hpp>
-#include <cstdio>
-#include <iostream>
+#include <algorithm>
+#include <exception>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "inspection.h"
 #include "library_loader.h"
+#include "platform.h"
 #include "report.h"
 
 namespace {
@@ -21,67 +22,112 @@ constexpr int kAllAccepted = 0;
 constexpr int kSomeRejected = 1;
 constexpr int kUsageError = 2;
 
-}  // namespace
+constexpr const char* kUsage =
+    "usage: qvminfo [--json] [--strict] [--library PATH] FILE...\n";
 
-int main(int argc, char** argv) {
+constexpr const char* kExitStatuses =
+    "Exit status:\n"
+    "  0  every file was accepted (with --strict: and had no warning)\n"
+    "  1  a file was rejected or could not be read, or (with --strict) had a\n"
+    "     warning; the other files are still reported\n"
+    "  2  a usage error, or a library given with --library cannot be loaded\n";
+
+int run(const std::vector<std::string>& given) {
   CLI::App app{
-      "Reports the frame count, frame rate, field operation and segment marks "
-      "that _ParseQVM finds in frame-map files.",
+      "Reports the frame count, frame rate, field operation, pictures, "
+      "segment marks and how the entry list ended, as _ParseQVM reads them, "
+      "for frame-map files, with warnings for what looks damaged.",
       "qvminfo"};
   // A file name that begins with a slash is a file name, not an option.
   app.allow_windows_style_options(false);
+  app.footer(kExitStatuses);
   std::vector<std::string> files;
   bool json = false;
-  std::string library_path = qvminfo::default_library_path();
-  app.add_option("FILE", files, "frame-map files to inspect");
+  bool strict = false;
+  std::string library_path;
+  app.add_option("FILE", files,
+                 "frame-map files to inspect; - reads standard input");
   app.add_flag("--json", json, "one JSON object per file, for scripts");
+  app.add_flag("--strict", strict,
+               "count a file with any warning as rejected (exit status 1)");
   app.add_option("--library", library_path,
-                 "the _ParseQVM library to load (default: the one beside "
-                 "qvminfo)");
+                 "report what the ParseQVM of this build of the library gives "
+                 "instead, as a host sees it: numbers only, no reasons or "
+                 "warnings");
   bool version = false;
   app.add_flag("--version", version, "print the version and exit");
+  std::vector<std::string> reversed(given.rbegin(), given.rend());
   try {
-    app.parse(argc, argv);
+    app.parse(reversed);
   } catch (const CLI::CallForHelp& e) {
     return app.exit(e);
   } catch (const CLI::ParseError& e) {
-    std::cerr << "qvminfo: " << e.what() << "\n"
-              << "usage: qvminfo [--json] [--library PATH] FILE...\n";
+    qvminfo::write_err(std::string("qvminfo: ") + e.what() + "\n" + kUsage);
     return kUsageError;
   }
 
   if (!version && files.empty()) {
-    std::cerr << "qvminfo: no file given\n"
-              << "usage: qvminfo [--json] [--library PATH] FILE...\n";
+    qvminfo::write_err(std::string("qvminfo: no file given\n") + kUsage);
     return kUsageError;
   }
   if (version) {
-    std::cout << "qvminfo " PARSEQVM_VERSION_TEXT "\n";
+    qvminfo::write_out("qvminfo " PARSEQVM_VERSION_TEXT "\n");
     return kAllAccepted;
   }
-
-  const qvminfo::Library library(library_path);
-  if (library.function() == nullptr) {
-    std::cerr << "qvminfo: cannot load ParseQVM from " << library_path << "\n";
+  if (std::count(files.begin(), files.end(), "-") > 1) {
+    qvminfo::write_err("qvminfo: standard input (-) can be read only once\n");
     return kUsageError;
+  }
+
+  std::unique_ptr<qvminfo::Library> library;
+  if (!library_path.empty()) {
+    library = std::make_unique<qvminfo::Library>(library_path);
+    if (library->function() == nullptr) {
+      qvminfo::write_err("qvminfo: cannot load ParseQVM from " + library_path +
+                         ": " + library->error() +
+                         "\nqvminfo: give the path of a built _ParseQVM "
+                         "library with --library, or leave the option out "
+                         "to use the reading built into qvminfo\n");
+      return kUsageError;
+    }
   }
 
   int status = kAllAccepted;
   bool first = true;
   for (const std::string& file : files) {
     const qvminfo::Inspection inspection =
-        qvminfo::inspect(library.function(), file);
-    const bool rejected = !inspection.error.empty();
-    if (rejected) status = kSomeRejected;
+        library ? qvminfo::inspect_with(library->function(), file)
+                : qvminfo::inspect(file);
+    const bool rejected = !inspection.accepted();
+    if (rejected || (strict && !inspection.warnings.empty())) {
+      status = kSomeRejected;
+    }
     if (json) {
-      std::cout << qvminfo::json_report(inspection) << "\n";
+      qvminfo::write_out(qvminfo::json_report(inspection) + "\n");
     } else if (rejected) {
-      std::cout.flush();
-      std::cerr << "qvminfo: " << qvminfo::text_error(inspection) << "\n";
+      qvminfo::write_err("qvminfo: " + qvminfo::text_error(inspection) + "\n");
     } else {
-      std::cout << (first ? "" : "\n") << qvminfo::text_report(inspection);
+      qvminfo::write_out((first ? "" : "\n") +
+                         qvminfo::text_report(inspection));
       first = false;
+      std::string warnings = qvminfo::text_warnings(inspection);
+      for (std::size_t at = 0; at < warnings.size();) {
+        const std::size_t end = warnings.find('\n', at);
+        qvminfo::write_err("qvminfo: " + warnings.substr(at, end - at + 1));
+        at = end + 1;
+      }
     }
   }
   return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return run(qvminfo::arguments(argc, argv));
+  } catch (const std::exception& e) {
+    qvminfo::write_err(std::string("qvminfo: ") + e.what() + "\n");
+    return kSomeRejected;
+  }
 }

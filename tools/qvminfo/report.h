@@ -8,15 +8,19 @@
 
 namespace qvminfo {
 
-// The report of an accepted file, several lines.
+// The report of an accepted file, several lines, its warnings included.
 std::string text_report(const Inspection& inspection);
 
 // The one-line message for a rejected file: "FILE: REASON".
 std::string text_error(const Inspection& inspection);
 
+// One line per warning: "FILE: warning: MESSAGE".
+std::string text_warnings(const Inspection& inspection);
+
 // One JSON object on one line, for an accepted or a rejected file. File
-// names are escaped whatever bytes they hold: bytes that are not UTF-8 are
-// replaced by U+FFFD, and everything outside ASCII is written as \uXXXX.
+// names and tokens are escaped whatever bytes they hold: bytes that are not
+// UTF-8 are replaced by U+FFFD, and everything outside ASCII is written as
+// \uXXXX.
 std::string json_report(const Inspection& inspection);
 
 }  // namespace qvminfo

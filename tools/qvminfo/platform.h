@@ -1,0 +1,57 @@
+// What differs between Linux and Windows for the tool: its arguments, the
+// opening of files by name, output to a console, and loader messages. Every
+// name and text inside the tool is UTF-8; on Windows it is converted to and
+// from UTF-16 only at these edges, so that any file name works.
+#ifndef QVMINFO_PLATFORM_H
+#define QVMINFO_PLATFORM_H
+
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qvminfo {
+
+// The command-line arguments after the program name, as UTF-8 on Windows
+// (read as wide strings) and as given elsewhere.
+std::vector<std::string> arguments(int argc, char** argv);
+
+// Opens `name` for binary reading and returns its descriptor, or -1 with
+// errno set.
+int open_for_reading(const std::string& name);
+
+// Standard input's descriptor, put in binary mode on Windows.
+int standard_input();
+
+// One system read of up to `capacity` bytes, as the library's own file
+// source reads: on a pipe it returns what has arrived rather than wait for
+// more. Returns the count, 0 at the end, or -1 with errno set.
+long read_some(int descriptor, unsigned char* buffer, std::size_t capacity);
+
+void close_descriptor(int descriptor);
+
+// True when `name` names a directory.
+bool is_directory(const std::string& name);
+
+// The size of the file `name`, when it can be told.
+std::optional<std::uintmax_t> file_size(const std::string& name);
+
+// `name` as ParseQVM takes it: the bytes themselves outside Windows, the
+// system code page on Windows, where a name that it cannot spell has none.
+std::optional<std::string> name_for_library(const std::string& name);
+
+// Writes UTF-8 `text` to standard output or standard error: as wide
+// characters to a Windows console, as the bytes themselves elsewhere.
+void write_out(const std::string& text);
+void write_err(const std::string& text);
+
+#if defined(_WIN32)
+// UTF-8 to UTF-16 and back, for the Windows calls that take wide strings.
+std::wstring widen(const std::string& text);
+std::string narrow(const wchar_t* text);
+#endif
+
+}  // namespace qvminfo
+
+#endif
