@@ -26,6 +26,7 @@
 #include "framemap/input_stream.h"
 #include "kernels/selection.h"
 #include "parse_qvm.h"
+#include "testing/collected_marks.h"
 
 namespace {
 
@@ -85,15 +86,6 @@ Call call(std::int32_t out_len) {
   }
   return c;
 }
-
-class Marks final : public parseqvm::MarkSink {
- public:
-  bool add(const parseqvm::SegmentMark& mark) override {
-    marks.push_back(mark);
-    return true;
-  }
-  std::vector<parseqvm::SegmentMark> marks;
-};
 
 bool untouched(const Call& c) {
   return std::all_of(c.array.begin(), c.array.end(),
@@ -159,7 +151,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     parseqvm::Header walked_header;
     check(parseqvm::read_header(reader, walked_header) ==
           parseqvm::HeaderStatus::kAccepted);
-    Marks walked_marks;
+    parseqvm_tests::CollectedMarks walked_marks;
     parseqvm::WalkOptions options;
     options.kernels = built.sets[k].kernels;
     const parseqvm::WalkResult walk = parseqvm::walk_entries(
