@@ -254,7 +254,8 @@ TEST(BlockSteps, TakeGroupHeadersAsTheReadingRulesReadThem) {
     const HeaderIds ids = ids_of(header, block.bytes);
     ASSERT_EQ(ids.id_first, fields.id_first) << text;
     ASSERT_EQ(ids.id_second, fields.id_second) << text;
-    ASSERT_EQ(header.first_flag, static_cast<std::uint32_t>(first_flag))
+    ASSERT_EQ(first_flag_of(header, block.bytes),
+              static_cast<std::uint32_t>(first_flag))
         << text;
     ASSERT_EQ(header.end, from + 1 + in.offset()) << text;
   }

@@ -118,7 +118,9 @@ struct GroupHeaderTokens {
   bool found = false;
   bool cut = false;       // not found: the decided bytes end before the header
   std::uint32_t end = 0;  // the block's byte after the header
-  std::uint32_t first_flag = 0;
+  // Where the group's first picture flag stands, its x not counted.
+  std::uint32_t flag_at = 0;
+  std::uint32_t flag_length = 0;
   // Where the identifiers stand in the block: id_first's first byte to
   // id_second's last, whitespace between them included.
   std::uint32_t ids_at = 0;
@@ -233,8 +235,8 @@ inline GroupHeaderTokens read_group_header(const BlockClasses& classes,
 
   header.found = true;
   header.end = last[kFirstFlag] + 1;
-  header.first_flag = decimal_value(block + first[kFirstFlag],
-                                    flag_last - first[kFirstFlag] + 1);
+  header.flag_at = first[kFirstFlag];
+  header.flag_length = flag_last - first[kFirstFlag] + 1;
   header.ids_at = first[kIdFirst];
   header.ids_length = last[kIdSecond] - first[kIdFirst] + 1;
   header.id_first_length = last[kIdFirst] - first[kIdFirst] + 1;
@@ -269,6 +271,13 @@ inline NumberToken read_number_token(const BlockClasses& classes,
   number.end = from + length;
   number.value = header_tokens::decimal_value(block + from, length);
   return number;
+}
+
+// The first picture flag of a header that read_group_header found.
+inline std::uint32_t first_flag_of(const GroupHeaderTokens& header,
+                                   const unsigned char* block) {
+  return header_tokens::decimal_value(block + header.flag_at,
+                                      header.flag_length);
 }
 
 // The identifier pair of a header that read_group_header found.

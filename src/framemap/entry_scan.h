@@ -133,8 +133,15 @@ inline void scan_entries(const unsigned char* const start,
                 events.pictures, pair.id_first, pair.id_second};
           }
           last_ids = ids;
-          events.add_pictures({1, picture_class(header.first_flag)});
-          next = header.end;
+          // A first flag that is a plain one is the first picture of the
+          // run that follows the header.
+          if ((view.plain >> header.flag_at & 1u) != 0) {
+            next = header.flag_at;
+          } else {
+            events.add_pictures(
+                {1, picture_class(first_flag_of(header, block))});
+            next = header.end;
+          }
         } else if (header.found) {
           events.full = true;
         }
