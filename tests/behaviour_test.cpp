@@ -8,6 +8,7 @@
 
 #include "cases/behaviour_cases.h"
 #include "cases/case_runner.h"
+#include "testing/guarded_call.h"
 #include "testing/library_loader.h"
 #include "testing/temp_folder.h"
 
@@ -49,28 +50,19 @@ std::string case_name(const testing::TestParamInfo<BehaviourCase>& info) {
 INSTANTIATE_TEST_SUITE_P(Table, BehaviourCaseTest,
                          testing::ValuesIn(behaviour_cases()), case_name);
 
-// A call's result and the first elements of a 20-element array.
-struct Outcome {
-  std::int32_t result;
-  std::vector<std::int32_t> elements;
-  bool operator==(const Outcome&) const = default;
-};
-
 Outcome call(const std::string& path, std::int32_t out_len = 20) {
-  std::vector<std::int32_t> out(20, kUntouched);
-  const std::int32_t result = parse()(path.c_str(), out.data(), out_len);
-  return {result, out};
+  return guarded_call(parse(), path, out_len, kUntouched);
 }
 
 TEST(CallContract, MissingPathsAndNullArgumentsTouchNothing) {
   TempFolder folder;
-  const std::vector<std::int32_t> untouched(20, kUntouched);
-  EXPECT_EQ(call(folder.file("no-such-file.qvm")), (Outcome{0, untouched}));
-  EXPECT_EQ(call(folder.path()), (Outcome{0, untouched})) << "a directory";
+  const Outcome untouched = Outcome::untouched(20, kUntouched);
+  EXPECT_EQ(call(folder.file("no-such-file.qvm")), untouched);
+  EXPECT_EQ(call(folder.path()), untouched) << "a directory";
 
   std::vector<std::int32_t> out(20, kUntouched);
   EXPECT_EQ(parse()(nullptr, out.data(), 20), 0);
-  EXPECT_EQ(out, untouched);
+  EXPECT_EQ(out, std::vector<std::int32_t>(20, kUntouched));
   ASSERT_TRUE(write_file(folder.file("a.qvm"), example_file(0)));
   EXPECT_EQ(parse()(folder.file("a.qvm").c_str(), nullptr, 20), 0);
 }
@@ -85,9 +77,9 @@ TEST(CallContract, RepeatedCallsAreIndependent) {
   ASSERT_TRUE(write_file(unreadable, "QuorvelFrameMap\n1\n0 0 0 0 0 9\n"));
   const Outcome first = call(counted);
   EXPECT_EQ(first.result, 2);
-  EXPECT_EQ(first.elements[0], 4);
+  EXPECT_EQ(first.out(0), 4);
   EXPECT_EQ(call(counted), first) << "a second call sees no frame of the first";
-  EXPECT_EQ(call(unreadable).elements[0], 3) << "field operation 0, not 1";
+  EXPECT_EQ(call(unreadable).out(0), 3) << "field operation 0, not 1";
 }
 
 }  // namespace

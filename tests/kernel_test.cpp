@@ -209,6 +209,7 @@ TEST(BlockSteps, TakeGroupHeadersAsTheReadingRulesReadThem) {
   constexpr std::size_t kWide = kBlockBytes / 32;
   const auto up_to = [&](std::size_t n) { return 1 + random() % n; };
   int taken = 0;
+  HeaderLayout layout;
   for (int round = 0; round < 100000; ++round) {
     std::string text(random() % (10 * kWide), ' ');
     const auto from = static_cast<std::uint32_t>(text.size());
@@ -236,8 +237,15 @@ TEST(BlockSteps, TakeGroupHeadersAsTheReadingRulesReadThem) {
     const auto decided = static_cast<std::uint32_t>(
         from + 1 + random() % (kBlockBytes - 1 - from));
     const BlockClasses classes = kFallbackKernels.classify(block.bytes);
-    const GroupHeaderTokens header = read_group_header(
-        classes, view_of(classes, decided), block.bytes, from, decided);
+    const BlockView view = view_of(classes, decided);
+    // With the layout of the header before, which matches now and then,
+    // and again with this header's own, which the second reading uses.
+    const GroupHeaderTokens header =
+        read_group_header(classes, view, block.bytes, from, decided, layout);
+    HeaderLayout own = layout;
+    ASSERT_EQ(read_group_header(classes, view, block.bytes, from, decided, own),
+              header)
+        << text;
     if (!header.found) continue;
     ++taken;
     ASSERT_LT(header.end, decided + 1) << text;

@@ -22,27 +22,15 @@
 
 #include "cases/behaviour_cases.h"
 #include "cases/case_runner.h"
+#include "testing/guarded_call.h"
 #include "testing/library_loader.h"
 #include "testing/temp_folder.h"
 
 namespace parseqvm_tests {
 namespace {
 
-constexpr std::size_t kGuard = 4;
-
-struct Outcome {
-  std::int32_t result;
-  std::vector<std::int32_t> elements;  // the array with a guard on each side
-  bool operator==(const Outcome&) const = default;
-};
-
 Outcome call(const std::string& path, std::int32_t out_len) {
-  const std::size_t length =
-      out_len > 0 ? static_cast<std::size_t>(out_len) : 0;
-  std::vector<std::int32_t> out(length + 2 * kGuard, kUntouched);
-  const std::int32_t result =
-      library_under_test().parse()(path.c_str(), out.data() + kGuard, out_len);
-  return {result, out};
+  return guarded_call(library_under_test().parse(), path, out_len, kUntouched);
 }
 
 // The writing end of a FIFO, run on a thread of its own while the call reads
@@ -184,7 +172,7 @@ TEST_F(Fifo, ReturnsAtTheEndValueWhileTheWriterHoldsThePipe) {
     const std::string file = folder_.file("file.qvm");
     ASSERT_TRUE(write_file(file, held.bytes));
     const Outcome expected = call(file, 20);
-    ASSERT_NE(expected.elements[kGuard], kUntouched);
+    ASSERT_NE(expected.out(0), kUntouched);
 
     FifoWriter writer(fifo_, held.bytes, {}, kLongestHold);
     const Outcome outcome = call(fifo_, 20);
@@ -225,9 +213,7 @@ TEST_F(Fifo, FileSentInSmallPiecesReadsAsTheFile) {
 // call before anything is written.
 TEST_F(Fifo, WriterThatSendsNothingGivesZeroAndTouchesNothing) {
   const Outcome outcome = call_through_fifo("", 20);
-  EXPECT_EQ(outcome.result, 0);
-  EXPECT_EQ(outcome.elements,
-            std::vector<std::int32_t>(20 + 2 * kGuard, kUntouched));
+  EXPECT_EQ(outcome, Outcome::untouched(20, kUntouched));
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 
 #include "cases/behaviour_cases.h"
 #include "cases/case_runner.h"
+#include "testing/guarded_call.h"
 #include "testing/library_loader.h"
 #include "testing/open_descriptors.h"
 #include "testing/temp_folder.h"
@@ -21,18 +22,8 @@
 namespace parseqvm_tests {
 namespace {
 
-struct Outcome {
-  std::int32_t result;
-  std::vector<std::int32_t> elements;
-  bool operator==(const Outcome&) const = default;
-};
-
 Outcome call(const std::string& path, std::int32_t out_len) {
-  std::vector<std::int32_t> out(
-      static_cast<std::size_t>(std::max(out_len, 0)) + 8, kUntouched);
-  const std::int32_t result =
-      library_under_test().parse()(path.c_str(), out.data() + 4, out_len);
-  return {result, out};
+  return guarded_call(library_under_test().parse(), path, out_len, kUntouched);
 }
 
 // A few files of every kind: accepted with and without marks, rejected,
@@ -109,9 +100,9 @@ TEST(Resources, UnreadableFileFailsCleanly) {
   const std::string path = folder.file("locked.qvm");
   ASSERT_TRUE(write_file(path, example_file(0)));
   ASSERT_EQ(chmod(path.c_str(), 0), 0);
-  const std::vector<std::int32_t> untouched(28, kUntouched);
+  const Outcome untouched = Outcome::untouched(20, kUntouched);
   if (geteuid() != 0) {
-    EXPECT_EQ(call(path, 20), (Outcome{0, untouched}));
+    EXPECT_EQ(call(path, 20), untouched);
     return;
   }
   // As root every file is readable: call from a child that has become an
@@ -121,7 +112,7 @@ TEST(Resources, UnreadableFileFailsCleanly) {
   ASSERT_NE(child, -1);
   if (child == 0) {
     if (setgid(65534) != 0 || setuid(65534) != 0) _exit(3);
-    _exit(call(path, 20) == Outcome{0, untouched} ? 0 : 1);
+    _exit(call(path, 20) == untouched ? 0 : 1);
   }
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);

@@ -115,6 +115,9 @@ constexpr PlainPictures find_plain_pictures(const BlockView& view,
 }
 
 struct GroupHeaderTokens {
+  friend bool operator==(const GroupHeaderTokens&,
+                         const GroupHeaderTokens&) = default;
+
   bool found = false;
   bool cut = false;       // not found: the decided bytes end before the header
   std::uint32_t end = 0;  // the block's byte after the header
@@ -175,14 +178,47 @@ inline std::uint32_t decimal_value(const unsigned char* p, unsigned length) {
 
 }  // namespace header_tokens
 
+inline GroupHeaderTokens check_group_header(const BlockClasses& classes,
+                                            const unsigned char* block,
+                                            std::uint32_t from,
+                                            const unsigned* first,
+                                            const unsigned* last);
+
+// The token layout of the last header read: where its tokens begin and end
+// from its 7. The next header usually has the same, and then needs no
+// search for its tokens.
+struct HeaderLayout {
+  bool known = false;
+  std::uint32_t span = 0;
+  BlockMask starts = 0;
+  BlockMask ends = 0;
+  unsigned first[header_tokens::kTokens] = {};
+  unsigned last[header_tokens::kTokens] = {};
+};
+
 // The group header whose 7 is the block's byte `from` (below `decided`).
 inline GroupHeaderTokens read_group_header(const BlockClasses& classes,
                                            const BlockView& view,
                                            const unsigned char* block,
                                            std::uint32_t from,
-                                           std::uint32_t decided) {
+                                           std::uint32_t decided,
+                                           HeaderLayout& layout) {
   using namespace header_tokens;
   GroupHeaderTokens header;
+  unsigned first[kTokens];
+  unsigned last[kTokens];
+  if (layout.known && from + layout.span <= decided) {
+    const BlockMask window = bits::lowest<BlockMask>(layout.span);
+    if ((((view.token_starts >> from) | 1u) & window) == layout.starts &&
+        ((view.token_ends >> from) & window) == layout.ends &&
+        block[from] == '0' + kGroupHeaderValue) {
+      for (unsigned i = 0; i < kTokens; ++i) {
+        first[i] = from + layout.first[i];
+        last[i] = from + layout.last[i];
+      }
+      return check_group_header(classes, block, from, first, last);
+    }
+  }
   // The 7 starts a token even right after an x. The top bit, past every
   // decided byte, stands for the starts and ends that the block does not
   // show, so that a header with fewer tokens ends past the decided bytes.
@@ -195,8 +231,6 @@ inline GroupHeaderTokens read_group_header(const BlockClasses& classes,
       (view.token_ends & ~bits::lowest<BlockMask>(from)) | kBeyond;
 
   // Each token's first and last byte.
-  unsigned first[kTokens];
-  unsigned last[kTokens];
   BlockMask next_start = starts;
   BlockMask next_end = ends;
   for (unsigned i = 0; i < kTokens; ++i) {
@@ -212,6 +246,29 @@ inline GroupHeaderTokens read_group_header(const BlockClasses& classes,
     header.cut = true;
     return header;
   }
+  header = check_group_header(classes, block, from, first, last);
+  if (header.found) {
+    layout.known = true;
+    layout.span = last[kFirstFlag] - from + 1;
+    const BlockMask window = bits::lowest<BlockMask>(layout.span);
+    layout.starts = ((view.token_starts >> from) | 1u) & window;
+    layout.ends = (view.token_ends >> from) & window;
+    for (unsigned i = 0; i < kTokens; ++i) {
+      layout.first[i] = first[i] - from;
+      layout.last[i] = last[i] - from;
+    }
+  }
+  return header;
+}
+
+// The checks of a header whose tokens are found, and what they give.
+inline GroupHeaderTokens check_group_header(const BlockClasses& classes,
+                                            const unsigned char* block,
+                                            std::uint32_t from,
+                                            const unsigned* first,
+                                            const unsigned* last) {
+  using namespace header_tokens;
+  GroupHeaderTokens header;
 
   // Between the 7 and the flag's end only digits and whitespace may stand,
   // but for the position's hexadecimal letters, the x of its 0x prefix and

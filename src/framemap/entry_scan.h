@@ -90,6 +90,7 @@ inline void scan_entries(const unsigned char* const start,
   // A header spelt as the one before it in this scan cannot change the
   // pair, so it needs no record: only its first picture.
   IdSpelling last_ids;
+  HeaderLayout layout;
   for (;;) {
     const std::ptrdiff_t known = end - block - 1;
     if (known < 1) break;
@@ -123,7 +124,7 @@ inline void scan_entries(const unsigned char* const start,
         events.full = limited_by_record;
       } else if (block[at] == '0' + kGroupHeaderValue) {
         const GroupHeaderTokens header =
-            read_group_header(classes, view, block, at, decided);
+            read_group_header(classes, view, block, at, decided, layout);
         cut = header.cut;
         if (header.found && events.headers < EntryEvents::kMostHeaders) {
           const IdSpelling ids = IdSpelling::of(header, block);
