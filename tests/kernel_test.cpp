@@ -220,6 +220,7 @@ TEST(BlockSteps, TakeGroupHeadersAsTheReadingRulesReadThem) {
           pick("0123456789ABCDEFabcdef", up_to(3 * kWide)), gap(),
           pick("0123456789", up_to(6 * kWide - 1)), gap(),
           pick("0123456789", up_to(6 * kWide - 1)), gap(),
+          std::string(random() % 6 == 0 ? "+" : ""),
           pick("0123456789", up_to(3)),
           std::string(random() % 4 == 0 ? "x" : ""), gap()}) {
       text += part;

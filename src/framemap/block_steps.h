@@ -13,9 +13,10 @@
 //   six tokens separated by whitespace, which the rules read as the group
 //   number (decimal digits), the position (hexadecimal digits, after an
 //   optional 0x or 0X), id_first and id_second (decimal digits), and the
-//   group's first picture flag (decimal digits of any value, and an
-//   optional x directly after them). Any whitespace may stand between
-//   them, and the numbers may have any width: each is read modulo 2^32.
+//   group's first picture flag (decimal digits of any value, after an
+//   optional plus sign, and an optional x directly after them). Any whitespace
+//   may stand between them, and the numbers may have any width: each is read
+//   modulo 2^32.
 //
 // Only a block's first `decided` bytes count (at most kBlockBytes - 1):
 // those whose next byte is a byte of the file, so that a number among
@@ -271,29 +272,32 @@ inline GroupHeaderTokens check_group_header(const BlockClasses& classes,
   GroupHeaderTokens header;
 
   // Between the 7 and the flag's end only digits and whitespace may stand,
-  // but for the position's hexadecimal letters, the x of its 0x prefix and
-  // the x after the flag.
+  // but for the position's hexadecimal letters, the x of its 0x prefix, a
+  // plus sign before the flag and the x after it.
   const unsigned position = first[kPosition];
   const bool prefixed =
       block[position] == '0' && (block[position + 1] | 0x20) == 'x';
+  const unsigned plus = block[first[kFirstFlag]] == '+' ? 1 : 0;
   const unsigned suffixed = block[last[kFirstFlag]] == kFlagSuffix ? 1 : 0;
+  const unsigned flag_first = first[kFirstFlag] + plus;
   const unsigned flag_last = last[kFirstFlag] - suffixed;
   const BlockMask others =
       span(from + 1, last[kFirstFlag]) & ~(classes.digit | classes.space);
   const BlockMask allowed =
       (span(position, last[kPosition]) & classes.hex_letter) |
       BlockMask{prefixed} << (position + 1) |
+      BlockMask{plus} << first[kFirstFlag] |
       BlockMask{suffixed} << last[kFirstFlag];
   if ((others & ~allowed) != 0 ||
       position + (prefixed ? 2 : 0) > last[kPosition] ||
-      flag_last < first[kFirstFlag]) {
+      flag_last < flag_first) {
     return header;
   }
 
   header.found = true;
   header.end = last[kFirstFlag] + 1;
-  header.flag_at = first[kFirstFlag];
-  header.flag_length = flag_last - first[kFirstFlag] + 1;
+  header.flag_at = flag_first;
+  header.flag_length = flag_last - flag_first + 1;
   header.ids_at = first[kIdFirst];
   header.ids_length = last[kIdSecond] - first[kIdFirst] + 1;
   header.id_first_length = last[kIdFirst] - first[kIdFirst] + 1;
@@ -301,9 +305,9 @@ inline GroupHeaderTokens check_group_header(const BlockClasses& classes,
   return header;
 }
 
-// A number of one or more decimal digits, without a sign, as the block's
-// byte `from` (below `decided`) starts it: its value modulo 2^32 and the
-// byte after it.
+// A number of one or more decimal digits, after an optional plus sign, as
+// the block's byte `from` (below `decided`) starts it: its value modulo
+// 2^32 and the byte after it.
 struct NumberToken {
   bool found = false;
   bool cut = false;  // not found: the decided bytes end within the number
@@ -315,18 +319,21 @@ inline NumberToken read_number_token(const BlockClasses& classes,
                                      std::uint32_t from,
                                      std::uint32_t decided) {
   NumberToken number;
-  if ((classes.digit >> from & 1u) == 0) return number;
+  // A plus sign before the digits changes nothing; a minus sign would make
+  // the value negative, an end value, which is the walk's to report.
+  const std::uint32_t digits = from + (block[from] == '+' ? 1 : 0);
+  if (digits >= decided || (classes.digit >> digits & 1u) == 0) return number;
   constexpr BlockMask kBeyond = BlockMask{1} << (kBlockBytes - 1);
   const std::uint32_t length =
-      bits::trailing_zeros(~(classes.digit >> from) | kBeyond);
+      bits::trailing_zeros(~(classes.digit >> digits) | kBeyond);
   // The byte after the number is a decided one, so it is known to end it.
-  if (from + length >= decided) {
+  if (digits + length >= decided) {
     number.cut = true;
     return number;
   }
   number.found = true;
-  number.end = from + length;
-  number.value = header_tokens::decimal_value(block + from, length);
+  number.end = digits + length;
+  number.value = header_tokens::decimal_value(block + digits, length);
   return number;
 }
 

@@ -115,7 +115,8 @@ inline void scan_entries(const unsigned char* const start,
       at = plain.end;
       if (at >= decided) break;
       // A stop within the decided bytes, at an entry that is no plain
-      // picture: a group header, or a flag of several digits (such as 02).
+      // picture: a group header, or a flag of several digits or with a
+      // sign (such as 0002 or +2).
       // One that the decided bytes cut off is for a block from its start;
       // anything else is for the walk.
       std::uint32_t next = 0;
