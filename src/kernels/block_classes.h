@@ -26,9 +26,8 @@ struct BlockClasses {
   // group header, and 9, an end value.
   BlockMask not_flag_digit = 0;
   // Of a flag digit, its two picture bits: repeat_first_field is the
-  // digit's bit 0, the byte's own bit 0 since '0' is even; top_field_first
-  // holds from 2 up, for the byte from '2' up. Bytes that are no digit
-  // may have either bit set.
+  // digit's bit 0, the byte's own bit 0 since '0' is even (for every byte);
+  // top_field_first holds for the digits 2 to 9.
   BlockMask odd = 0;
   BlockMask two_or_more = 0;
 

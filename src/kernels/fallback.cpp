@@ -23,7 +23,7 @@ BlockClasses classify(const unsigned char* block) {
       classes.not_flag_digit |= bit;
     }
     if ((c & 1u) != 0) classes.odd |= bit;
-    if (c >= '2') classes.two_or_more |= bit;
+    if (is_digit(c) && c >= '2') classes.two_or_more |= bit;
   }
   return classes;
 }

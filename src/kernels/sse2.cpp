@@ -51,8 +51,9 @@ PARSEQVM_SSE2_ENTRY BlockClasses classify(const unsigned char* block) {
     classes.suffix |= mask_of(_mm_cmpeq_epi8(c, splat(kFlagSuffix)), lane);
     classes.not_flag_digit |= mask_of(not_flag_digit, lane);
     classes.odd |= mask_of(_mm_slli_epi16(c, 7), lane);
-    classes.two_or_more |=
-        mask_of(_mm_cmpeq_epi8(_mm_max_epu8(c, splat('2')), c), lane);
+    classes.two_or_more |= mask_of(
+        _mm_and_si128(digit, _mm_cmpeq_epi8(_mm_max_epu8(c, splat('2')), c)),
+        lane);
   }
   return classes;
 }
