@@ -16,7 +16,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -27,29 +26,12 @@
 #include "kernels/selection.h"
 #include "parse_qvm.h"
 #include "testing/collected_marks.h"
+#include "testing/memory_byte_source.h"
 
 namespace {
 
 constexpr std::int32_t kUntouched = 0x7EADBEEF;  // no small file yields it
 constexpr std::size_t kGuard = 8;
-
-class MemorySource final : public parseqvm::ByteSource {
- public:
-  MemorySource(const std::uint8_t* data, std::size_t size)
-      : data_(data), size_(size) {}
-  std::size_t read(unsigned char* buffer, std::size_t capacity) override {
-    const std::size_t n = std::min(capacity, size_ - offset_);
-    if (n != 0) std::memcpy(buffer, data_ + offset_, n);
-    offset_ += n;
-    return n;
-  }
-  bool failed() const override { return false; }
-
- private:
-  const std::uint8_t* data_;
-  std::size_t size_;
-  std::size_t offset_ = 0;
-};
 
 const std::string& file_path() {
   static const std::string path = [] {
@@ -106,9 +88,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   check(std::fwrite(file, 1, file_size, stream) == file_size);
   check(std::fclose(stream) == 0);
 
+  const std::string bytes(reinterpret_cast<const char*>(file), file_size);
   parseqvm::Header header;
   std::vector<unsigned char> buffer(parseqvm::InputStream::buffer_bytes(4096));
-  MemorySource source(file, file_size);
+  parseqvm_tests::MemoryByteSource source(bytes, 4096);
   parseqvm::InputStream in(source, buffer.data(), 4096);
   const bool accepted =
       parseqvm::read_header(in, header) == parseqvm::HeaderStatus::kAccepted;
@@ -144,7 +127,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   const parseqvm::BuiltKernelSets built = parseqvm::built_kernel_sets();
   for (std::size_t k = 0; k < built.count; ++k) {
     if (!built.sets[k].runs_here) continue;
-    MemorySource walked(file, file_size);
+    parseqvm_tests::MemoryByteSource walked(bytes, chunk);
     std::vector<unsigned char> chunks(
         parseqvm::InputStream::buffer_bytes(chunk));
     parseqvm::InputStream reader(walked, chunks.data(), chunk);

@@ -212,7 +212,7 @@ inline GroupHeaderTokens read_group_header(const BlockClasses& classes,
     const BlockMask window = bits::lowest<BlockMask>(layout.span);
     if ((((view.token_starts >> from) | 1u) & window) == layout.starts &&
         ((view.token_ends >> from) & window) == layout.ends &&
-        block[from] == '0' + kGroupHeaderValue) {
+        block[from] == kGroupHeaderDigit) {
       for (unsigned i = 0; i < kTokens; ++i) {
         first[i] = from + layout.first[i];
         last[i] = from + layout.last[i];
@@ -240,7 +240,7 @@ inline GroupHeaderTokens read_group_header(const BlockClasses& classes,
     next_start &= next_start - 1;
     next_end &= next_end - 1;
   }
-  if (last[kEntryValue] != from || block[from] != '0' + kGroupHeaderValue) {
+  if (last[kEntryValue] != from || block[from] != kGroupHeaderDigit) {
     return header;
   }
   if (last[kFirstFlag] >= decided) {
@@ -276,8 +276,8 @@ inline GroupHeaderTokens check_group_header(const BlockClasses& classes,
   // plus sign before the flag and the x after it.
   const unsigned position = first[kPosition];
   const bool prefixed =
-      block[position] == '0' && (block[position + 1] | 0x20) == 'x';
-  const unsigned plus = block[first[kFirstFlag]] == '+' ? 1 : 0;
+      block[position] == '0' && is_hex_prefix_letter(block[position + 1]);
+  const unsigned plus = block[first[kFirstFlag]] == kPlusSign ? 1 : 0;
   const unsigned suffixed = block[last[kFirstFlag]] == kFlagSuffix ? 1 : 0;
   const unsigned flag_first = first[kFirstFlag] + plus;
   const unsigned flag_last = last[kFirstFlag] - suffixed;
@@ -321,7 +321,7 @@ inline NumberToken read_number_token(const BlockClasses& classes,
   NumberToken number;
   // A plus sign before the digits changes nothing; a minus sign would make
   // the value negative, an end value, which is the walk's to report.
-  const std::uint32_t digits = from + (block[from] == '+' ? 1 : 0);
+  const std::uint32_t digits = from + (block[from] == kPlusSign ? 1 : 0);
   if (digits >= decided || (classes.digit >> digits & 1u) == 0) return number;
   constexpr BlockMask kBeyond = BlockMask{1} << (kBlockBytes - 1);
   const std::uint32_t length =

@@ -27,9 +27,9 @@ inline bool is_hex_digit_char(int c) {
 // Consumes an optional '+' or '-' and returns true for '-'.
 inline bool read_sign(InputStream& in) {
   const int c = in.peek();
-  if (c != '+' && c != '-') return false;
+  if (c != kPlusSign && c != kMinusSign) return false;
   in.advance();
-  return c == '-';
+  return c == kMinusSign;
 }
 
 // Consumes the digits of one kind that follow, across chunks, folding
@@ -97,7 +97,7 @@ inline bool read_hexadecimal(InputStream& in, std::uint32_t& value) {
   if (in.peek() == '0') {
     in.advance();
     const int next = in.peek();
-    if (next == 'x' || next == 'X') {
+    if (next >= 0 && is_hex_prefix_letter(static_cast<unsigned char>(next))) {
       in.advance();
     } else {
       have_digit = true;  // the 0 itself; its value adds nothing

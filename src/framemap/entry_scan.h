@@ -71,6 +71,66 @@ struct EntryEvents {
   }
 };
 
+// What a scan keeps from one group header to the next.
+struct ScanMemory {
+  // A header spelt as the one before it in this scan cannot change the
+  // pair, so it needs no record: only its first picture.
+  IdSpelling last_ids;
+  HeaderLayout layout;
+};
+
+// An entry where a run of plain pictures stopped within the decided bytes:
+// a group header, or a flag of several digits or with a sign (such as 0002
+// or +2), recorded when the block steps take it. `next` is the block's
+// byte after it, or 0 when they do not; `cut` says that the decided bytes
+// cut it off, so that a block from its start may take it.
+struct OtherEntry {
+  std::uint32_t next = 0;
+  bool cut = false;
+};
+
+inline OtherEntry take_other_entry(const BlockClasses& classes,
+                                   const BlockView& view,
+                                   const unsigned char* block, std::uint32_t at,
+                                   std::uint32_t decided, ScanMemory& memory,
+                                   EntryEvents& events) {
+  OtherEntry entry;
+  if (block[at] != kGroupHeaderDigit) {
+    const NumberToken number = read_number_token(classes, block, at, decided);
+    entry.cut = number.cut;
+    if (number.found && is_picture_flag_value(number.value)) {
+      entry.next = number.end;
+      if (block[entry.next] == kFlagSuffix) ++entry.next;
+      events.add_pictures({1, picture_class(number.value)});
+    }
+    return entry;
+  }
+  const GroupHeaderTokens header =
+      read_group_header(classes, view, block, at, decided, memory.layout);
+  entry.cut = header.cut;
+  if (!header.found) return entry;
+  if (events.headers == EntryEvents::kMostHeaders) {
+    events.full = true;
+    return entry;
+  }
+  const IdSpelling ids = IdSpelling::of(header, block);
+  if (!ids.same_as(memory.last_ids)) {
+    const HeaderIds pair = ids_of(header, block);
+    events.header_list[events.headers++] = {events.pictures, pair.id_first,
+                                            pair.id_second};
+  }
+  memory.last_ids = ids;
+  // A first flag that is a plain one is the first picture of the run that
+  // follows the header.
+  if ((view.plain >> header.flag_at & 1u) != 0) {
+    entry.next = header.flag_at;
+  } else {
+    events.add_pictures({1, picture_class(first_flag_of(header, block))});
+    entry.next = header.end;
+  }
+  return entry;
+}
+
 // Scans the chunk bytes from p (below end) for as long as the block steps
 // take their entries, recording at most `most_pictures` pictures. Stops at
 // the first entry that they do not take, near the chunk's end, or when the
@@ -87,11 +147,9 @@ inline void scan_entries(const unsigned char* const start,
   if (limited_by_record) most_pictures = EntryEvents::kMostPictures;
   const unsigned char* block = start;
   constexpr std::ptrdiff_t kMostDecided = kBlockBytes - 1;
-  // A header spelt as the one before it in this scan cannot change the
-  // pair, so it needs no record: only its first picture.
-  IdSpelling last_ids;
-  HeaderLayout layout;
-  for (;;) {
+  ScanMemory memory;
+  bool stopped = false;
+  while (!stopped) {
     const std::ptrdiff_t known = end - block - 1;
     if (known < 1) break;
     const auto decided =
@@ -99,8 +157,7 @@ inline void scan_entries(const unsigned char* const start,
     const BlockClasses classes = kClassify(block);
     const BlockView view = view_of(classes, decided);
     std::uint32_t at = 0;
-    bool stopped = false;
-    for (;;) {
+    while (at < decided) {
       const PlainPictures plain = find_plain_pictures(view, at);
       if (plain.flags != 0) {
         const PictureBits pictures =
@@ -114,58 +171,22 @@ inline void scan_entries(const unsigned char* const start,
       }
       at = plain.end;
       if (at >= decided) break;
-      // A stop within the decided bytes, at an entry that is no plain
-      // picture: a group header, or a flag of several digits or with a
-      // sign (such as 0002 or +2).
-      // One that the decided bytes cut off is for a block from its start;
-      // anything else is for the walk.
-      std::uint32_t next = 0;
-      bool cut = false;
       if (events.pictures == most_pictures) {
         events.full = limited_by_record;
-      } else if (block[at] == '0' + kGroupHeaderValue) {
-        const GroupHeaderTokens header =
-            read_group_header(classes, view, block, at, decided, layout);
-        cut = header.cut;
-        if (header.found && events.headers < EntryEvents::kMostHeaders) {
-          const IdSpelling ids = IdSpelling::of(header, block);
-          if (!ids.same_as(last_ids)) {
-            const HeaderIds pair = ids_of(header, block);
-            events.header_list[events.headers++] = {
-                events.pictures, pair.id_first, pair.id_second};
-          }
-          last_ids = ids;
-          // A first flag that is a plain one is the first picture of the
-          // run that follows the header.
-          if ((view.plain >> header.flag_at & 1u) != 0) {
-            next = header.flag_at;
-          } else {
-            events.add_pictures(
-                {1, picture_class(first_flag_of(header, block))});
-            next = header.end;
-          }
-        } else if (header.found) {
-          events.full = true;
-        }
-      } else {
-        const NumberToken number =
-            read_number_token(classes, block, at, decided);
-        cut = number.cut;
-        if (number.found && is_picture_flag_value(number.value)) {
-          next = number.end;
-          if (block[next] == kFlagSuffix) ++next;
-          events.add_pictures({1, picture_class(number.value)});
-        }
-      }
-      if (next == 0) {
-        stopped = !cut || at == 0;
+        stopped = true;
         break;
       }
-      at = next;
-      if (at >= decided) break;
+      const OtherEntry other =
+          take_other_entry(classes, view, block, at, decided, memory, events);
+      if (other.next == 0) {
+        // One that the decided bytes cut off is for a block from its
+        // start; anything else is for the walk.
+        stopped = !other.cut || at == 0;
+        break;
+      }
+      at = other.next;
     }
     block += at;
-    if (stopped) break;
   }
   events.consumed = static_cast<std::uint32_t>(block - start);
 }

@@ -43,6 +43,19 @@ inline constexpr unsigned char kFlagSuffix = 'x';
 inline constexpr std::uint32_t kGroupHeaderValue = 7;
 inline constexpr std::uint32_t kFirstEndValue = 9;
 
+// The digits that write those two values alone.
+inline constexpr unsigned char kGroupHeaderDigit = '0' + kGroupHeaderValue;
+inline constexpr unsigned char kFirstEndDigit = '0' + kFirstEndValue;
+
+// The signs a number may begin with; a minus negates it modulo 2^32.
+inline constexpr unsigned char kPlusSign = '+';
+inline constexpr unsigned char kMinusSign = '-';
+
+// The x of a hexadecimal number's 0x prefix, in either case.
+constexpr bool is_hex_prefix_letter(unsigned char c) {
+  return (c | 0x20) == 'x';
+}
+
 constexpr bool is_end_value(std::uint32_t entry) {
   return entry >= kFirstEndValue;
 }

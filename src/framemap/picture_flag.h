@@ -55,7 +55,6 @@ struct PictureClass {
       kEveryPicture * kRepeatFirstField;
   static constexpr std::uint64_t kTopFieldFirstOfEach =
       kEveryPicture * kTopFieldFirst;
-  static constexpr std::uint32_t kPerWord = 64 / kBits;
 
   // `class_bits` at each of the first `pictures` positions: a mask that
   // keeps those bits of every picture's class.
@@ -76,9 +75,6 @@ static_assert(PictureClass::kBits == 2 &&
 
 constexpr std::uint32_t picture_class(std::uint32_t flag_value) {
   return PictureClass::of(flag_value);
-}
-constexpr bool class_top_field_first(std::uint32_t picture_class) {
-  return PictureClass::top_first(picture_class);
 }
 
 }  // namespace parseqvm

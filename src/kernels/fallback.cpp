@@ -18,12 +18,15 @@ BlockClasses classify(const unsigned char* block) {
     if (is_digit(c)) classes.digit |= bit;
     if (is_hex_digit(c) && !is_digit(c)) classes.hex_letter |= bit;
     if (c == kFlagSuffix) classes.suffix |= bit;
-    if (is_digit(c) &&
-        !is_picture_flag_value(static_cast<std::uint32_t>(c - '0'))) {
+    // A digit's value as a flag: whether it is one, and its picture bits.
+    // `odd` is the byte's bit 0 for every byte, as the other sets find it;
+    // for a digit it is the flag's repeat_first_field.
+    const auto value = static_cast<std::uint32_t>(c - '0');
+    if (is_digit(c) && !is_picture_flag_value(value)) {
       classes.not_flag_digit |= bit;
     }
     if ((c & 1u) != 0) classes.odd |= bit;
-    if (is_digit(c) && c >= '2') classes.two_or_more |= bit;
+    if (is_digit(c) && top_field_first(value)) classes.two_or_more |= bit;
   }
   return classes;
 }

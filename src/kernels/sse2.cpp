@@ -41,8 +41,8 @@ PARSEQVM_SSE2_ENTRY BlockClasses classify(const unsigned char* block) {
                      at_most(_mm_sub_epi8(c, splat('\t')), '\r' - '\t'));
     const __m128i digit = at_most(_mm_sub_epi8(c, splat('0')), 9);
     const __m128i not_flag_digit =
-        _mm_or_si128(_mm_cmpeq_epi8(c, splat('0' + kGroupHeaderValue)),
-                     _mm_cmpeq_epi8(c, splat('0' + kFirstEndValue)));
+        _mm_or_si128(_mm_cmpeq_epi8(c, splat(kGroupHeaderDigit)),
+                     _mm_cmpeq_epi8(c, splat(kFirstEndDigit)));
     classes.space |= mask_of(space, lane);
     classes.digit |= mask_of(digit, lane);
     const __m128i letter =
