@@ -6,6 +6,7 @@
 // run are named in the output as skipped.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdint>
 #include <cstring>
 #include <random>
@@ -50,12 +51,14 @@ class KernelSetTest : public testing::TestWithParam<BuiltKernelSet> {
   void expect_same_as_fallback(const Block& block, const std::string& trace) {
     const BlockClasses classes = kernels().classify(block.bytes);
     ASSERT_EQ(classes, kFallbackKernels.classify(block.bytes)) << trace;
-    // The pictures of every run a walk can meet: flags at any positions.
+    // The pictures of every run a walk can meet: flags at any positions
+    // but the block's last byte, none beside another.
     const BlockMask flags = classes.digit & ~(classes.digit << 1);
     for (const BlockMask chosen :
          {flags, flags & static_cast<BlockMask>(0x5555555555555555u),
           flags >> 7, static_cast<BlockMask>(flags << 9)}) {
-      BlockMask at_most_half = chosen;
+      BlockMask at_most_half =
+          chosen & bits::lowest<BlockMask>(kBlockBytes - 1);
       while (bits::count_ones(at_most_half) > kBlockBytes / 2) {
         at_most_half &= at_most_half - 1;
       }
@@ -208,22 +211,47 @@ TEST(BlockSteps, TakeGroupHeadersAsTheReadingRulesReadThem) {
   // blocks are 64 bytes, of up to 5 where they are 32.
   constexpr std::size_t kWide = kBlockBytes / 32;
   const auto up_to = [&](std::size_t n) { return 1 + random() % n; };
+  // Each digit or letter replaced by another, now and then a digit by a
+  // letter: in the same layout, a header that passes or fails other checks.
+  const auto respelt = [&](std::string text) {
+    for (char& c : text) {
+      if (std::isdigit(static_cast<unsigned char>(c))) {
+        c = random() % 16 == 0 ? "ABCDEFabcdef"[random() % 12]
+                               : static_cast<char>('0' + random() % 10);
+      } else if (std::isxdigit(static_cast<unsigned char>(c))) {
+        c = "ABCDEFabcdef0123"[random() % 16];
+      }
+    }
+    return text;
+  };
   int taken = 0;
   HeaderLayout layout;
+  std::string last_header;
+  std::uint32_t last_from = 0;
   for (int round = 0; round < 100000; ++round) {
-    std::string text(random() % (10 * kWide), ' ');
+    // Every other header in the layout of the one before, now and then with
+    // a digit where a letter stood or the other way round.
+    const bool same_layout = round % 2 == 1 && !last_header.empty();
+    std::string text(same_layout ? last_from : random() % (10 * kWide), ' ');
     const auto from = static_cast<std::uint32_t>(text.size());
     text += '7';
+    if (same_layout) text += respelt(last_header.substr(1));
     for (const std::string& part :
-         {gap(), pick("0123456789", up_to(3 * kWide)), gap(),
-          std::string(random() % 5 == 0 ? "0x" : ""),
-          pick("0123456789ABCDEFabcdef", up_to(3 * kWide)), gap(),
-          pick("0123456789", up_to(6 * kWide - 1)), gap(),
-          pick("0123456789", up_to(6 * kWide - 1)), gap(),
-          std::string(random() % 6 == 0 ? "+" : ""),
-          pick("0123456789", up_to(3)),
-          std::string(random() % 4 == 0 ? "x" : ""), gap()}) {
+         same_layout ? std::vector<std::string>{}
+                     : std::vector<std::string>{
+                           gap(), pick("0123456789", up_to(3 * kWide)), gap(),
+                           std::string(random() % 5 == 0 ? "0x" : ""),
+                           pick("0123456789ABCDEFabcdef", up_to(3 * kWide)),
+                           gap(), pick("0123456789", up_to(6 * kWide - 1)),
+                           gap(), pick("0123456789", up_to(6 * kWide - 1)),
+                           gap(), std::string(random() % 6 == 0 ? "+" : ""),
+                           pick("0123456789", up_to(3)),
+                           std::string(random() % 4 == 0 ? "x" : ""), gap()}) {
       text += part;
+    }
+    if (!same_layout) {
+      last_header = text.substr(from);
+      last_from = from;
     }
     text += "2\n";
     // Now and then a stray byte anywhere.

@@ -185,9 +185,27 @@ inline GroupHeaderTokens check_group_header(const BlockClasses& classes,
                                             const unsigned* first,
                                             const unsigned* last);
 
+// What a header whose checks pass gives: its tokens' first and last bytes,
+// and its flag's digits from flag_first to flag_last.
+constexpr GroupHeaderTokens tokens_at(const unsigned* first,
+                                      const unsigned* last, unsigned flag_first,
+                                      unsigned flag_last) {
+  using namespace header_tokens;
+  GroupHeaderTokens header;
+  header.found = true;
+  header.end = last[kFirstFlag] + 1;
+  header.flag_at = flag_first;
+  header.flag_length = flag_last - flag_first + 1;
+  header.ids_at = first[kIdFirst];
+  header.ids_length = last[kIdSecond] - first[kIdFirst] + 1;
+  header.id_first_length = last[kIdFirst] - first[kIdFirst] + 1;
+  header.id_second_at = first[kIdSecond];
+  return header;
+}
+
 // The token layout of the last header read: where its tokens begin and end
 // from its 7. The next header usually has the same, and then needs no
-// search for its tokens.
+// search for its tokens. All positions are counted from the 7.
 struct HeaderLayout {
   bool known = false;
   std::uint32_t span = 0;
@@ -195,7 +213,23 @@ struct HeaderLayout {
   BlockMask ends = 0;
   unsigned first[header_tokens::kTokens] = {};
   unsigned last[header_tokens::kTokens] = {};
+  // The bytes of the position, and the tokens of a header of this layout
+  // whose only bytes other than digits and whitespace are hexadecimal
+  // letters there: one with no 0x prefix, no plus sign and no x at its
+  // flag, which passes every check of check_group_header.
+  BlockMask position = 0;
+  GroupHeaderTokens bare;
 };
+
+// A header's tokens found `by` bytes further on in the block.
+constexpr GroupHeaderTokens moved_by(GroupHeaderTokens header,
+                                     std::uint32_t by) {
+  header.end += by;
+  header.flag_at += by;
+  header.ids_at += by;
+  header.id_second_at += by;
+  return header;
+}
 
 // The group header whose 7 is the block's byte `from` (below `decided`).
 inline GroupHeaderTokens read_group_header(const BlockClasses& classes,
@@ -208,11 +242,22 @@ inline GroupHeaderTokens read_group_header(const BlockClasses& classes,
   GroupHeaderTokens header;
   unsigned first[kTokens];
   unsigned last[kTokens];
+  // A header of the last one's layout that the decided bytes cut off is
+  // read from a block that starts at it, without a search here.
+  if (layout.known && from + layout.span > decided && from != 0) {
+    header.cut = true;
+    return header;
+  }
   if (layout.known && from + layout.span <= decided) {
     const BlockMask window = bits::lowest<BlockMask>(layout.span);
     if ((((view.token_starts >> from) | 1u) & window) == layout.starts &&
         ((view.token_ends >> from) & window) == layout.ends &&
         block[from] == kGroupHeaderDigit) {
+      const BlockMask others =
+          (~(classes.digit | classes.space) >> from) & window;
+      if ((others & ~(layout.position & classes.hex_letter >> from)) == 0) {
+        return moved_by(layout.bare, from);
+      }
       for (unsigned i = 0; i < kTokens; ++i) {
         first[i] = from + layout.first[i];
         last[i] = from + layout.last[i];
@@ -258,6 +303,9 @@ inline GroupHeaderTokens read_group_header(const BlockClasses& classes,
       layout.first[i] = first[i] - from;
       layout.last[i] = last[i] - from;
     }
+    layout.position = span(first[kPosition], last[kPosition]) >> from;
+    layout.bare = moved_by(
+        tokens_at(first, last, first[kFirstFlag], last[kFirstFlag]), 0 - from);
   }
   return header;
 }
@@ -294,15 +342,7 @@ inline GroupHeaderTokens check_group_header(const BlockClasses& classes,
     return header;
   }
 
-  header.found = true;
-  header.end = last[kFirstFlag] + 1;
-  header.flag_at = flag_first;
-  header.flag_length = flag_last - flag_first + 1;
-  header.ids_at = first[kIdFirst];
-  header.ids_length = last[kIdSecond] - first[kIdFirst] + 1;
-  header.id_first_length = last[kIdFirst] - first[kIdFirst] + 1;
-  header.id_second_at = first[kIdSecond];
-  return header;
+  return tokens_at(first, last, flag_first, flag_last);
 }
 
 // A number of one or more decimal digits, after an optional plus sign, as

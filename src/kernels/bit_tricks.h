@@ -40,28 +40,10 @@ constexpr unsigned count_ones(std::uint32_t word) {
   return (word * 0x01010101u) >> 24;
 }
 
-// The bits of `value` at the set bits of `mask`, packed into the low bits
-// in the same order: what the BMI2 instruction PEXT does, one mask bit at a
-// time.
+// Bits 0, 2, 4 and so on of the `n` lowest bits, n below the word's width.
 template <typename Word>
-constexpr Word gather(Word value, Word mask) {
-  Word packed = 0;
-  for (Word out = 1; mask != 0; mask &= mask - 1, out <<= 1) {
-    if ((value & mask & (0 - mask)) != 0) packed |= out;
-  }
-  return packed;
-}
-
-// Bit i of `value` moved to bit 2i, for the lower half of the word: each
-// step moves the upper half of every group of bits up by the group's width.
-template <typename Word>
-constexpr Word spread_to_even_bits(Word x) {
-  if constexpr (sizeof(Word) == 8) x = (x | x << 16) & 0x0000FFFF0000FFFFu;
-  x = (x | x << 8) & static_cast<Word>(0x00FF00FF00FF00FFu);
-  x = (x | x << 4) & static_cast<Word>(0x0F0F0F0F0F0F0F0Fu);
-  x = (x | x << 2) & static_cast<Word>(0x3333333333333333u);
-  x = (x | x << 1) & static_cast<Word>(0x5555555555555555u);
-  return x;
+constexpr Word every_other_bit(unsigned n) {
+  return lowest<Word>(n) & static_cast<Word>(0x5555555555555555u);
 }
 
 }  // namespace parseqvm::bits

@@ -28,9 +28,11 @@ struct KernelSet {
   const char* name;
   // The classes of the kBlockBytes bytes at `block`.
   BlockClasses (*classify)(const unsigned char* block);
-  // The pictures whose flag digits are at the set bits of `flags` (at most
-  // 32): their classes, each picture's repeat_first_field taken from `odd`
-  // and top_field_first from `two_or_more` at its flag's bit.
+  // The pictures whose flag digits are at the set bits of `flags`: their
+  // classes, each picture's repeat_first_field taken from `odd` and
+  // top_field_first from `two_or_more` at its flag's bit. As for the flags
+  // of plain pictures, no two of the bits are neighbours and none is the
+  // block's last, so there are at most kBlockBytes / 2.
   PictureBits (*picture_bits)(BlockMask odd, BlockMask two_or_more,
                               BlockMask flags);
   // scan_entries (framemap/entry_scan.h) with this set's two operations.

@@ -58,18 +58,28 @@ PARSEQVM_SSE2_ENTRY BlockClasses classify(const unsigned char* block) {
   return classes;
 }
 
-// Without BMI2 the bits are gathered one flag at a time and then spread
-// to the classes' layout.
+// Without BMI2 the bits are gathered one flag at a time, both of a flag's
+// bits at once: its top_field_first is moved up beside its
+// repeat_first_field, into the byte after the flag, which is no flag digit.
+// Flags that stand every other byte, as in a file of one-digit entries with
+// one-byte line ends, are already in the classes' layout.
 PARSEQVM_SSE2_ENTRY PictureBits picture_bits(BlockMask odd,
                                              BlockMask two_or_more,
                                              BlockMask flags) {
-  const BlockMask repeat_first_field = bits::gather(odd, flags);
-  const BlockMask top_field_first = bits::gather(two_or_more, flags);
-  return {bits::count_ones(flags),
-          bits::spread_to_even_bits(repeat_first_field) *
-                  PictureClass::kRepeatFirstField |
-              bits::spread_to_even_bits(top_field_first) *
-                  PictureClass::kTopFieldFirst};
+  static_assert(PictureClass::kRepeatFirstField == 1 &&
+                PictureClass::kTopFieldFirst == 2);
+  if (flags == 0) return {};
+  const BlockMask pairs = (odd & flags) | (two_or_more & flags) << 1;
+  const std::uint32_t count = bits::count_ones(flags);
+  const unsigned first = bits::trailing_zeros(flags);
+  if (flags >> first == bits::every_other_bit<BlockMask>(2 * count - 1)) {
+    return {count, pairs >> first};
+  }
+  BlockMask classes = 0;
+  for (unsigned shift = 0; flags != 0; flags &= flags - 1, shift += 2) {
+    classes |= (pairs >> bits::trailing_zeros(flags) & 3u) << shift;
+  }
+  return {count, classes};
 }
 
 PARSEQVM_SSE2_ENTRY __attribute__((flatten)) void scan(
