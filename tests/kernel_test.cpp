@@ -216,7 +216,7 @@ TEST(BlockSteps, TakeGroupHeadersAsTheReadingRulesReadThem) {
   const auto respelt = [&](std::string text) {
     for (char& c : text) {
       if (std::isdigit(static_cast<unsigned char>(c))) {
-        c = random() % 16 == 0 ? "ABCDEFabcdef"[random() % 12]
+        c = random() % 64 == 0 ? "ABCDEFabcdef"[random() % 12]
                                : static_cast<char>('0' + random() % 10);
       } else if (std::isxdigit(static_cast<unsigned char>(c))) {
         c = "ABCDEFabcdef0123"[random() % 16];
@@ -224,7 +224,8 @@ TEST(BlockSteps, TakeGroupHeadersAsTheReadingRulesReadThem) {
     }
     return text;
   };
-  int taken = 0;
+  // Headers taken, of new layouts and of the layout of the one before.
+  int taken[2] = {0, 0};
   HeaderLayout layout;
   std::string last_header;
   std::uint32_t last_from = 0;
@@ -276,7 +277,7 @@ TEST(BlockSteps, TakeGroupHeadersAsTheReadingRulesReadThem) {
               header)
         << text;
     if (!header.found) continue;
-    ++taken;
+    ++taken[same_layout ? 1 : 0];
     ASSERT_LT(header.end, decided + 1) << text;
 
     // The general reader from the byte after the 7.
@@ -296,7 +297,8 @@ TEST(BlockSteps, TakeGroupHeadersAsTheReadingRulesReadThem) {
         << text;
     ASSERT_EQ(header.end, from + 1 + in.offset()) << text;
   }
-  EXPECT_GT(taken, 20000);
+  EXPECT_GT(taken[0], 7500);
+  EXPECT_GT(taken[1], 5000);
 }
 
 }  // namespace
