@@ -119,9 +119,9 @@ INSTANTIATE_TEST_SUITE_P(Built, KernelSetTest,
 
 // The plain pictures from `from` on, entry by entry as the reading rules
 // read them: whitespace, then a number of up to eight digits, zeros but for
-// the last, whose value is a picture flag (not 7, not 9), then an optional
-// x; all within the first `decided` bytes, except that the x may be the
-// byte just after them.
+// the last, after an optional plus sign, whose value is a picture flag (not
+// 7, not 9), then an optional x; all within the first `decided` bytes,
+// except that the x may be the byte just after them.
 struct RulePictures {
   std::uint32_t count = 0;
   std::uint32_t end = 0;
@@ -137,9 +137,14 @@ RulePictures plain_pictures_by_the_rules(const unsigned char* bytes,
     run.end = i;
     // A number of up to eight digits, all but the last of them zeros, that
     // ends within the decided bytes.
+    const std::uint32_t sign = bytes[i] == kPlusSign ? 1 : 0;
     std::uint32_t digits = 0;
-    while (i + digits < kBlockBytes && is_digit(bytes[i + digits])) ++digits;
-    if (digits == 0 || digits > 8 || i + digits > decided) break;
+    while (i + sign + digits < kBlockBytes &&
+           is_digit(bytes[i + sign + digits])) {
+      ++digits;
+    }
+    if (digits == 0 || digits > 8 || i + sign + digits > decided) break;
+    i += sign;
     bool zeros_then_digit = true;
     for (std::uint32_t k = 0; k + 1 < digits; ++k) {
       zeros_then_digit = zeros_then_digit && bytes[i + k] == '0';
@@ -159,7 +164,7 @@ RulePictures plain_pictures_by_the_rules(const unsigned char* bytes,
 
 TEST(BlockSteps, TakeThePlainPicturesThatTheRulesRead) {
   std::mt19937 random(13);
-  static const char kAlphabet[] = "\n\n\n\n 00000123456789xx\r\t";
+  static const char kAlphabet[] = "\n\n\n\n 00000123456789xx\r\t+";
   for (int round = 0; round < 400000; ++round) {
     Block block{};
     for (unsigned char& b : block.bytes) {

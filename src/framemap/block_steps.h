@@ -4,11 +4,12 @@
 //
 // - A run of plain picture entries: a flag of one digit other than 7 and
 //   9, after up to seven zeros and with no other digit on either side,
-//   after whitespace or after the x of the entry before it, and optionally
-//   followed directly by an x. For these the reading rules give exactly
-//   this: the whitespace is what each number skips first, the flag is a
-//   number whose value is its last digit, and the x is the one the walk
-//   skips after a flag.
+//   after whitespace, after the x of the entry before it or after a plus
+//   sign directly before its digits, and optionally followed directly by
+//   an x. For these the reading rules give exactly this: the whitespace is
+//   what each number skips first, the flag is a number whose value is its
+//   last digit (a plus sign changes no value), and the x is the one the
+//   walk skips after a flag.
 // - A group header of the common shape: the entry value 7 alone and then
 //   six tokens separated by whitespace, which the rules read as the group
 //   number (decimal digits), the position (hexadecimal digits, after an
@@ -86,7 +87,11 @@ constexpr BlockView view_of(const BlockClasses& block, std::uint32_t decided) {
           : digits_of_other_numbers(block, decided);
   view.flags = last_digits & ~other_numbers;
   view.suffixes = block.suffix & view.flags << 1;
-  view.plain = (block.space | (block.digit & ~other_numbers) | view.suffixes) &
+  // A plus sign directly before a flag's digits changes nothing.
+  const BlockMask flag_digits =
+      block.digit & ~other_numbers & bits::lowest<BlockMask>(decided);
+  const BlockMask signs = block.plus & flag_digits >> 1;
+  view.plain = (block.space | flag_digits | view.suffixes | signs) &
                bits::lowest<BlockMask>(decided);
   const BlockMask word = ~block.space;
   view.token_starts = word & ~(word << 1);

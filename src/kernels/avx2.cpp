@@ -18,13 +18,14 @@ namespace {
 // Every class is a set of low nibbles under a set of high nibbles, so a
 // class bit survives the AND exactly for the bytes of the class:
 enum ClassBit : unsigned {
-  kControlSpace,  // 0x09-0x0D: high 0, low 9-D
-  kBlank,         // 0x20: high 2, low 0
-  kDigit,         // '0'-'9': high 3, low 0-9
-  kHexLetter,     // 'A'-'F', 'a'-'f': high 4 or 6, low 1-6
-  kSuffix,        // 'x': high 7, low 8
-  kNotFlagDigit,  // '7', '9': high 3, low 7 or 9
-  kTopFirstDigit  // '2'-'9': high 3, low 2-9
+  kControlSpace,   // 0x09-0x0D: high 0, low 9-D
+  kBlank,          // 0x20: high 2, low 0
+  kDigit,          // '0'-'9': high 3, low 0-9
+  kHexLetter,      // 'A'-'F', 'a'-'f': high 4 or 6, low 1-6
+  kSuffix,         // 'x': high 7, low 8
+  kNotFlagDigit,   // '7', '9': high 3, low 7 or 9
+  kTopFirstDigit,  // '2'-'9': high 3, low 2-9
+  kPlus            // '+': high 2, low B
 };
 constexpr unsigned char bit(ClassBit b) {
   return static_cast<unsigned char>(1u << b);
@@ -41,7 +42,7 @@ constexpr unsigned char kByLowNibble[16] = {
     bit(kDigit) | bit(kSuffix) | bit(kTopFirstDigit),
     bit(kControlSpace) | bit(kDigit) | bit(kNotFlagDigit) | bit(kTopFirstDigit),
     bit(kControlSpace),
-    bit(kControlSpace),
+    bit(kControlSpace) | bit(kPlus),
     bit(kControlSpace),
     bit(kControlSpace),
     0,
@@ -49,7 +50,7 @@ constexpr unsigned char kByLowNibble[16] = {
 constexpr unsigned char kByHighNibble[16] = {
     bit(kControlSpace),
     0,
-    bit(kBlank),
+    bit(kBlank) | bit(kPlus),
     bit(kDigit) | bit(kNotFlagDigit) | bit(kTopFirstDigit),
     bit(kHexLetter),
     0,
@@ -106,6 +107,7 @@ PARSEQVM_AVX2 BlockClasses classify(const unsigned char* block) {
     classes.digit |= mask_of(class_to_top(bits, kDigit), lane);
     classes.hex_letter |= mask_of(class_to_top(bits, kHexLetter), lane);
     classes.suffix |= mask_of(class_to_top(bits, kSuffix), lane);
+    classes.plus |= mask_of(class_to_top(bits, kPlus), lane);
     classes.not_flag_digit |= mask_of(class_to_top(bits, kNotFlagDigit), lane);
     classes.two_or_more |= mask_of(class_to_top(bits, kTopFirstDigit), lane);
     classes.odd |= mask_of(_mm256_slli_epi16(c, 7), lane);

@@ -22,6 +22,7 @@ struct BlockClasses {
   BlockMask digit = 0;       // 0-9
   BlockMask hex_letter = 0;  // A-F and a-f
   BlockMask suffix = 0;      // the x that may follow a picture flag
+  BlockMask plus = 0;        // the sign that may stand before a number
   // The digits that are no picture flag on their own: 7, which begins a
   // group header, and 9, an end value.
   BlockMask not_flag_digit = 0;

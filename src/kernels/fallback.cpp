@@ -18,6 +18,7 @@ BlockClasses classify(const unsigned char* block) {
     if (is_digit(c)) classes.digit |= bit;
     if (is_hex_digit(c) && !is_digit(c)) classes.hex_letter |= bit;
     if (c == kFlagSuffix) classes.suffix |= bit;
+    if (c == kPlusSign) classes.plus |= bit;
     // A digit's value as a flag: whether it is one, and its picture bits.
     // `odd` is the byte's bit 0 for every byte, as the other sets find it;
     // for a digit it is the flag's repeat_first_field.

@@ -49,6 +49,7 @@ PARSEQVM_SSE2_ENTRY BlockClasses classify(const unsigned char* block) {
         _mm_sub_epi8(_mm_or_si128(c, splat(0x20)), splat('a'));
     classes.hex_letter |= mask_of(at_most(letter, 'f' - 'a'), lane);
     classes.suffix |= mask_of(_mm_cmpeq_epi8(c, splat(kFlagSuffix)), lane);
+    classes.plus |= mask_of(_mm_cmpeq_epi8(c, splat(kPlusSign)), lane);
     classes.not_flag_digit |= mask_of(not_flag_digit, lane);
     classes.odd |= mask_of(_mm_slli_epi16(c, 7), lane);
     classes.two_or_more |= mask_of(
