@@ -197,6 +197,28 @@ TEST(BlockSteps, TakeThePlainPicturesThatTheRulesRead) {
   }
 }
 
+// Numbers of every width read at once, against the digit-by-digit
+// accumulation modulo 2^32 of the reading rules: the widest of them wrap.
+TEST(BlockSteps, ReadNumbersOfEveryWidthAsTheRulesAccumulateThem) {
+  std::mt19937 random(19);
+  for (unsigned length = 1; length <= 24; ++length) {
+    for (int round = 0; round < 2000; ++round) {
+      Block block{};
+      for (unsigned i = 0; i < length; ++i) {
+        block.bytes[i] =
+            static_cast<unsigned char>(round == 0 ? '9' : '0' + random() % 10);
+      }
+      block.bytes[length] = '\n';
+      std::uint32_t expected = 0;
+      for (unsigned i = 0; i < length; ++i) {
+        expected = accumulate_decimal(expected, block.bytes[i]);
+      }
+      ASSERT_EQ(header_tokens::decimal_value(block.bytes, length), expected)
+          << std::string(reinterpret_cast<const char*>(block.bytes), length);
+    }
+  }
+}
+
 // A group header that the block step takes must read exactly as the
 // general reader reads it: the same identifiers, the same first flag, and
 // the same bytes consumed (the fields, the flag and its optional x).

@@ -171,11 +171,15 @@ inline std::uint32_t up_to_eight_digits_value(const unsigned char* p,
       32);
 }
 
-// The value of `length` decimal digits at p, modulo 2^32.
+// The value of `length` decimal digits at p, modulo 2^32. Up to sixteen
+// digits are two groups of at most eight, the first worth 10^8 times its
+// value; the products wrap modulo 2^32 as the accumulation does.
 inline std::uint32_t decimal_value(const unsigned char* p, unsigned length) {
   if (length == 1) return static_cast<std::uint32_t>(p[0] - '0');
-  if (std::endian::native == std::endian::little && length <= 8) {
-    return up_to_eight_digits_value(p, length);
+  if (std::endian::native == std::endian::little && length <= 16) {
+    if (length <= 8) return up_to_eight_digits_value(p, length);
+    return up_to_eight_digits_value(p, length - 8) * 100000000u +
+           up_to_eight_digits_value(p + length - 8, 8);
   }
   std::uint32_t value = 0;
   for (unsigned i = 0; i < length; ++i) value = accumulate_decimal(value, p[i]);
@@ -393,6 +397,8 @@ inline std::uint32_t first_flag_of(const GroupHeaderTokens& header,
 struct HeaderIds {
   std::int32_t id_first = 0;
   std::int32_t id_second = 0;
+
+  friend bool operator==(const HeaderIds&, const HeaderIds&) = default;
 };
 inline HeaderIds ids_of(const GroupHeaderTokens& header,
                         const unsigned char* block) {

@@ -74,8 +74,12 @@ struct EntryEvents {
 // What a scan keeps from one group header to the next.
 struct ScanMemory {
   // A header spelt as the one before it in this scan cannot change the
-  // pair, so it needs no record: only its first picture.
+  // pair, so it needs no record: only its first picture. Nor does one spelt
+  // otherwise, with zeros before a number say, whose pair is the last one
+  // recorded in this scan.
   IdSpelling last_ids;
+  bool recorded = false;
+  HeaderIds last_pair;
   HeaderLayout layout;
 };
 
@@ -116,8 +120,12 @@ inline OtherEntry take_other_entry(const BlockClasses& classes,
   const IdSpelling ids = IdSpelling::of(header, block);
   if (!ids.same_as(memory.last_ids)) {
     const HeaderIds pair = ids_of(header, block);
-    events.header_list[events.headers++] = {events.pictures, pair.id_first,
-                                            pair.id_second};
+    if (!memory.recorded || pair != memory.last_pair) {
+      events.header_list[events.headers++] = {events.pictures, pair.id_first,
+                                              pair.id_second};
+      memory.recorded = true;
+      memory.last_pair = pair;
+    }
   }
   memory.last_ids = ids;
   // A first flag that is a plain one is the first picture of the run that
