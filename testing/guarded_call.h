@@ -24,7 +24,8 @@ struct Outcome {
   std::int32_t out(std::size_t i) const { return elements[kGuard + i]; }
   // What a call that touches nothing leaves, for an array of `out_len`.
   static Outcome untouched(std::int32_t out_len, std::int32_t fill) {
-    return {0, std::vector<std::int32_t>(length_of(out_len) + 2 * kGuard, fill)};
+    return {0,
+            std::vector<std::int32_t>(length_of(out_len) + 2 * kGuard, fill)};
   }
   static std::size_t length_of(std::int32_t out_len) {
     return out_len > 0 ? static_cast<std::size_t>(out_len) : 0;
