@@ -155,6 +155,12 @@ constexpr BlockMask span(unsigned first, unsigned last) {
   return bits::lowest<BlockMask>(last + 1) & ~bits::lowest<BlockMask>(first);
 }
 
+// The bytes that are neither digits nor whitespace: within a group header
+// only those that its shape allows may be among them.
+constexpr BlockMask neither_digit_nor_space(const BlockClasses& classes) {
+  return ~(classes.digit | classes.space);
+}
+
 // The value of 1 to 8 decimal digits at p, whose eight bytes are loadable:
 // the digits' low nibbles shifted up behind leading zeros, then neighbouring
 // digits, pairs and quads each combined by one multiplication (the first
@@ -263,7 +269,7 @@ inline GroupHeaderTokens read_group_header(const BlockClasses& classes,
         ((view.token_ends >> from) & window) == layout.ends &&
         block[from] == kGroupHeaderDigit) {
       const BlockMask others =
-          (~(classes.digit | classes.space) >> from) & window;
+          neither_digit_nor_space(classes) >> from & window;
       if ((others & ~(layout.position & classes.hex_letter >> from)) == 0) {
         return moved_by(layout.bare, from);
       }
@@ -339,7 +345,7 @@ inline GroupHeaderTokens check_group_header(const BlockClasses& classes,
   const unsigned flag_first = first[kFirstFlag] + plus;
   const unsigned flag_last = last[kFirstFlag] - suffixed;
   const BlockMask others =
-      span(from + 1, last[kFirstFlag]) & ~(classes.digit | classes.space);
+      span(from + 1, last[kFirstFlag]) & neither_digit_nor_space(classes);
   const BlockMask allowed =
       (span(position, last[kPosition]) & classes.hex_letter) |
       BlockMask{prefixed} << (position + 1) |
@@ -397,8 +403,6 @@ inline std::uint32_t first_flag_of(const GroupHeaderTokens& header,
 struct HeaderIds {
   std::int32_t id_first = 0;
   std::int32_t id_second = 0;
-
-  friend bool operator==(const HeaderIds&, const HeaderIds&) = default;
 };
 inline HeaderIds ids_of(const GroupHeaderTokens& header,
                         const unsigned char* block) {

@@ -61,6 +61,12 @@ struct EntryEvents {
     pictures += block.count;
   }
 
+  // Whether the last header recorded (there is one) carries `pair`.
+  bool last_header_has(const HeaderIds& pair) const {
+    const Header& last = header_list[headers - 1];
+    return last.id_first == pair.id_first && last.id_second == pair.id_second;
+  }
+
   // The classes of pictures i to i + 31, picture i's lowest.
   BlockMask word_of_classes_from(std::uint32_t i) const {
     const std::uint32_t word = i / kPicturesPerWord;
@@ -74,12 +80,8 @@ struct EntryEvents {
 // What a scan keeps from one group header to the next.
 struct ScanMemory {
   // A header spelt as the one before it in this scan cannot change the
-  // pair, so it needs no record: only its first picture. Nor does one spelt
-  // otherwise, with zeros before a number say, whose pair is the last one
-  // recorded in this scan.
+  // pair, so it needs no record: only its first picture.
   IdSpelling last_ids;
-  bool recorded = false;
-  HeaderIds last_pair;
   HeaderLayout layout;
 };
 
@@ -119,12 +121,12 @@ inline OtherEntry take_other_entry(const BlockClasses& classes,
   }
   const IdSpelling ids = IdSpelling::of(header, block);
   if (!ids.same_as(memory.last_ids)) {
+    // One spelt otherwise, with zeros before a number say, needs none either
+    // when its pair is that of the last header recorded.
     const HeaderIds pair = ids_of(header, block);
-    if (!memory.recorded || pair != memory.last_pair) {
+    if (events.headers == 0 || !events.last_header_has(pair)) {
       events.header_list[events.headers++] = {events.pictures, pair.id_first,
                                               pair.id_second};
-      memory.recorded = true;
-      memory.last_pair = pair;
     }
   }
   memory.last_ids = ids;

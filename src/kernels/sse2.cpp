@@ -77,8 +77,10 @@ PARSEQVM_SSE2_ENTRY PictureBits picture_bits(BlockMask odd,
     return {count, pairs >> first};
   }
   BlockMask classes = 0;
-  for (unsigned shift = 0; flags != 0; flags &= flags - 1, shift += 2) {
-    classes |= (pairs >> bits::trailing_zeros(flags) & 3u) << shift;
+  for (unsigned shift = 0; flags != 0;
+       flags &= flags - 1, shift += PictureClass::kBits) {
+    classes |= (pairs >> bits::trailing_zeros(flags) & PictureClass::kMask)
+               << shift;
   }
   return {count, classes};
 }
