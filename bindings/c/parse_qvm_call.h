@@ -3,13 +3,16 @@
  *
  * Include it after parse_qvm.h (load-time linking) or after declaring
  * PARSEQVM_CALL_FUNCTION as the looked-up ParseQVMFunction pointer
- * (run-time linking). */
+ * (run-time linking). On 32-bit Linux, compile with
+ * -D_FILE_OFFSET_BITS=64 so that stat sizes files past 2 GiB (without it
+ * such a file is taken as a stream, and read once with the stream's room). */
 #ifndef PARSE_QVM_CALL_H
 #define PARSE_QVM_CALL_H
 
 #include <stdint.h>
-#include <stdio.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/types.h>
 
 #include "parse_qvm.h"
 
@@ -22,75 +25,85 @@ typedef struct ParseQVMResult {
   int32_t *marks;
 } ParseQVMResult;
 
+/* Room for this many marks in the first call on a file, and in the one call
+ * on a stream (12 MiB of array). */
+#define PARSE_QVM_FIRST_ROOM 1048576
+/* The most marks an out_len of type int32_t has room for. */
+#define PARSE_QVM_MOST_MARKS ((INT32_MAX - 2) / 3)
+
 /* The most marks a file of `size` bytes can hold: each needs a group header
  * of six numbers, each a digit with a blank or sign before it. */
-static long parse_qvm_max_marks(long size) { return size / 12 + 1; }
-
-static long parse_qvm_file_size(const char *path) {
-  long size = -1;
-  FILE *file = fopen(path, "rb");
-  if (file == NULL) return -1;
-  if (fseek(file, 0, SEEK_END) == 0) size = ftell(file);
-  fclose(file);
-  return size;
+static int64_t parse_qvm_max_marks(int64_t size) {
+  int64_t marks = size / 12 + 1;
+  return marks < PARSE_QVM_MOST_MARKS ? marks : PARSE_QVM_MOST_MARKS;
 }
 
-static void parse_qvm_fill(int32_t *out, int32_t out_len, int32_t value) {
+/* 1 and the size in bytes (64 bits on every system) when path names a
+ * regular file; 0 for anything else (a pipe, a FIFO, a device, standard
+ * input, no file at all), which may be read only once. */
+static int parse_qvm_regular_file_size(const char *path, int64_t *size) {
+#if defined(_WIN32)
+  struct _stati64 info;
+  if (_stati64(path, &info) != 0 || (info.st_mode & _S_IFMT) != _S_IFREG)
+    return 0;
+#else
+  struct stat info;
+  if (stat(path, &info) != 0 || !S_ISREG(info.st_mode)) return 0;
+#endif
+  *size = (int64_t)info.st_size;
+  return 1;
+}
+
+/* One call with room for `marks` marks, element 0 (and 1) pre-set to `fill`.
+ * Element 0 is written only on success, so a changed element 0, or any
+ * mark, is a success; an unchanged one is a failure, unless the real frame
+ * count equals `fill`. Returns 1 and fills *result on success. */
+static int parse_qvm_try(ParseQVMFunction parse, const char *path,
+                         int64_t marks, int32_t fill, ParseQVMResult *result) {
+  int32_t out_len = (int32_t)(2 + 3 * marks);
+  int32_t *out;
+  int32_t count;
   int32_t i;
-  for (i = 0; i < out_len; ++i) out[i] = value;
+  /* On a 32-bit system the bytes of the largest array pass SIZE_MAX. */
+  if ((uint64_t)out_len > SIZE_MAX / sizeof *out) return 0;
+  out = (int32_t *)malloc((size_t)out_len * sizeof *out);
+  if (out == NULL) return 0;
+  out[0] = fill;
+  out[1] = fill;
+  count = parse(path, out, out_len);
+  if (count <= 0 && out[0] == fill) {
+    free(out);
+    return 0;
+  }
+  result->frame_count = (uint32_t)out[0];
+  result->frame_rate = out[1];
+  result->mark_count = count;
+  result->marks = out;
+  /* The marks start at element 2; move them to the front. */
+  for (i = 0; i < 3 * count; ++i) out[i] = out[i + 2];
+  return 1;
 }
 
-/* Returns 1 and fills *result on success, 0 on failure. */
+/* Returns 1 and fills *result on success, 0 on failure.
+ *
+ * A regular file is read at most twice: first with room for as many marks
+ * as it can hold, at most PARSE_QVM_FIRST_ROOM; when that is not a
+ * success, once more with room for all it can hold and the other pre-fill,
+ * which tells a frame count equal to the first pre-fill from a failure.
+ * Anything else is read once, with room for PARSE_QVM_FIRST_ROOM marks: a
+ * stream cannot be read again, and a pipe whose writer stays open has no
+ * end to copy up to. */
 static int parse_qvm_call(ParseQVMFunction parse, const char *path,
                           ParseQVMResult *result) {
-  long marks = 16;
-  for (;;) {
-    long size = parse_qvm_file_size(path);
-    long max_marks = parse_qvm_max_marks(size < 0 ? 0 : size);
-    int32_t out_len;
-    int32_t *out;
-    int32_t count;
-    int written;
-    int header_read;
-    if (marks > max_marks) marks = max_marks;
-    if (marks > (INT32_MAX - 2) / 3) marks = (INT32_MAX - 2) / 3;
-    out_len = (int32_t)(2 + 3 * marks);
-    out = (int32_t *)malloc((size_t)out_len * sizeof *out);
-    if (out == NULL) return 0;
-    /* Element 0 is written only on success. Any pre-filled value may also
-     * be a real result, so a value still there is checked by a second call
-     * with another pre-fill: a value left in place by both was not
-     * written. */
-    parse_qvm_fill(out, out_len, -1);
-    count = parse(path, out, out_len);
-    written = count > 0 || out[0] != -1;
-    header_read = out[1] != -1;
-    if (!written) {
-      parse_qvm_fill(out, out_len, 0);
-      count = parse(path, out, out_len);
-      written = count > 0 || out[0] != 0;
-      header_read = header_read || out[1] != 0;
-    }
-    if (written) {
-      result->frame_count = (uint32_t)out[0];
-      result->frame_rate = out[1];
-      result->mark_count = count;
-      result->marks = out;
-      /* The marks start at element 2; move them to the front. */
-      {
-        int32_t i;
-        for (i = 0; i < 3 * count; ++i) out[i] = out[i + 2];
-      }
-      return 1;
-    }
-    free(out);
-    /* A file rejected before its frame rate was written cannot be helped by
-     * more room; nor can a call that already had room for every mark the
-     * file can hold (a read error, too many pictures). */
-    if (!header_read || marks >= max_marks || marks >= (INT32_MAX - 2) / 3)
-      return 0;
-    marks = marks > max_marks / 16 ? max_marks : marks * 16;
-  }
+  int64_t size = 0;
+  int64_t bound;
+  int64_t first;
+  if (!parse_qvm_regular_file_size(path, &size))
+    return parse_qvm_try(parse, path, PARSE_QVM_FIRST_ROOM, -1, result);
+  bound = parse_qvm_max_marks(size);
+  first = bound < PARSE_QVM_FIRST_ROOM ? bound : PARSE_QVM_FIRST_ROOM;
+  return parse_qvm_try(parse, path, first, -1, result) ||
+         parse_qvm_try(parse, path, bound, 0, result);
 }
 
 #endif /* PARSE_QVM_CALL_H */

@@ -38,67 +38,94 @@ namespace ParseQVMLibrary
 
     public static class Reader
     {
-        // Room for this many marks in the first call.
-        const long FirstGuess = 16;
+        // Room for this many marks in the first call on a file, and in the
+        // one call on a stream (12 MiB of array).
+        public const long FirstRoom = 1048576;
+        // The most marks an outputLength of type int has room for.
+        public const long MostMarks = (int.MaxValue - 2) / 3;
 
         // The most marks a file of `size` bytes can hold: each needs a group
         // header of six numbers, each a digit with a blank or sign before it.
-        public static long MaxMarks(long size) { return size / 12 + 1; }
+        public static long MaxMarks(long size) { return Math.Min(size / 12 + 1, MostMarks); }
 
-        // The results, or null when the library rejects the file.
-        public static Result Parse(string path)
+        // The size in bytes when path names a regular file; -1 for anything
+        // else (a pipe, a FIFO, a device, standard input, no file at all),
+        // which may be read only once. FileInfo cannot tell a FIFO from a
+        // regular file on Mono, so a file of size 0 (every FIFO and
+        // character device) and a link (which may lead to a pipe, as
+        // /dev/stdin does) count as streams too.
+        public static long RegularFileSize(string path)
         {
-            long marks = FirstGuess;
-            for (;;)
+            try
             {
-                long limit = File.Exists(path) ? MaxMarks(new FileInfo(path).Length) : 0;
-                marks = Math.Min(Math.Min(marks, limit), (int.MaxValue - 2) / 3);
-                int length = (int)(2 + 3 * marks);
-                // Element 0 is written only on success; a value still there
-                // is checked by a second call with another pre-fill.
-                int[] output = Filled(length, -1);
-                int count = NativeMethods.ParseQVM(path, output, length);
-                bool written = count > 0 || output[0] != -1;
-                bool headerRead = output[1] != -1;
-                if (!written)
-                {
-                    output = Filled(length, 0);
-                    count = NativeMethods.ParseQVM(path, output, length);
-                    written = count > 0 || output[0] != 0;
-                    headerRead = headerRead || output[1] != 0;
-                }
-                if (written)
-                {
-                    var result = new Result
-                    {
-                        FrameCount = unchecked((uint)output[0]),
-                        FrameRate = output[1],
-                        Marks = new Mark[count]
-                    };
-                    for (int n = 0; n < count; ++n)
-                    {
-                        result.Marks[n] = new Mark
-                        {
-                            IdFirst = output[2 + 3 * n],
-                            IdSecond = output[3 + 3 * n],
-                            StartFrame = unchecked((uint)output[4 + 3 * n])
-                        };
-                    }
-                    return result;
-                }
-                // More room helps only a file whose header was read and that
-                // may hold more marks than there was room for.
-                if (!headerRead || marks >= limit || marks >= (int.MaxValue - 2) / 3)
-                    return null;
-                marks *= 16;
+                var info = new FileInfo(path);
+                const FileAttributes notRegular = FileAttributes.Directory
+                    | FileAttributes.Device | FileAttributes.ReparsePoint;
+                if (!info.Exists || (info.Attributes & notRegular) != 0) return -1;
+                return info.Length > 0 ? info.Length : -1;
+            }
+            catch (Exception error) when (error is IOException
+                || error is UnauthorizedAccessException || error is ArgumentException
+                || error is NotSupportedException)
+            {
+                return -1;
             }
         }
 
-        static int[] Filled(int length, int value)
+        // The results, or null when the library rejects the file.
+        //
+        // A regular file is read at most twice: first with room for as many
+        // marks as it can hold, at most FirstRoom; when that is not a
+        // success, once more with room for all it can hold and the other
+        // pre-fill, which tells a frame count equal to the first pre-fill
+        // from a failure. Anything else is read once, with room for
+        // FirstRoom marks: a stream cannot be read again, and a pipe whose
+        // writer stays open has no end to copy up to.
+        public static Result Parse(string path)
         {
-            var array = new int[length];
-            for (int i = 0; i < length; ++i) array[i] = value;
-            return array;
+            long size = RegularFileSize(path);
+            if (size < 0) return TryParse(path, FirstRoom, -1);
+            long bound = MaxMarks(size);
+            return TryParse(path, Math.Min(bound, FirstRoom), -1)
+                ?? TryParse(path, bound, 0);
+        }
+
+        // One call with room for `marks` marks, element 0 (and 1) pre-set to
+        // `fill`. Element 0 is written only on success, so a changed element
+        // 0, or any mark, is a success; an unchanged one is a failure,
+        // unless the real frame count equals `fill`.
+        static Result TryParse(string path, long marks, int fill)
+        {
+            int length = (int)(2 + 3 * marks);
+            int[] output;
+            try
+            {
+                output = new int[length];
+            }
+            catch (OutOfMemoryException)
+            {
+                return null;
+            }
+            output[0] = fill;
+            output[1] = fill;
+            int count = NativeMethods.ParseQVM(path, output, length);
+            if (count <= 0 && output[0] == fill) return null;
+            var result = new Result
+            {
+                FrameCount = unchecked((uint)output[0]),
+                FrameRate = output[1],
+                Marks = new Mark[count]
+            };
+            for (int n = 0; n < count; ++n)
+            {
+                result.Marks[n] = new Mark
+                {
+                    IdFirst = output[2 + 3 * n],
+                    IdSecond = output[3 + 3 * n],
+                    StartFrame = unchecked((uint)output[4 + 3 * n])
+                };
+            }
+            return result;
         }
     }
 }

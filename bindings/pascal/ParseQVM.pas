@@ -39,88 +39,106 @@ function ParseQVMFile(const Path: AnsiString; out Result_: TParseQVMResult): Boo
 implementation
 
 uses
+{$IFDEF UNIX}
+  BaseUnix,
+{$ENDIF}
   SysUtils;
 
 const
-  FirstGuess = 16; { room for this many marks in the first call }
+  { Room for this many marks in the first call on a file, and in the one
+    call on a stream (12 MiB of array). }
+  FirstRoom = 1048576;
+  { The most marks an OutputLength of type Integer has room for. }
+  MostMarks = (High(Integer) - 2) div 3;
 
 { The most marks a file of Size bytes can hold: each needs a group header of
   six numbers, each a digit with a blank or sign before it. }
 function MaxMarks(Size: Int64): Int64;
 begin
   Result := Size div 12 + 1;
+  if Result > MostMarks then Result := MostMarks;
 end;
 
-function FileSizeOf(const Path: AnsiString): Int64;
+{ The size in bytes when Path names a regular file; -1 for anything else (a
+  pipe, a FIFO, a device, standard input, no file at all), which may be read
+  only once. }
+function RegularFileSize(const Path: AnsiString): Int64;
+{$IFDEF UNIX}
+var
+  Info: Stat;
+begin
+  Result := -1;
+  if (FpStat(PAnsiChar(Path), Info) = 0) and FpS_ISREG(Info.st_mode) then
+    Result := Info.st_size;
+end;
+{$ELSE}
 var
   Info: TSearchRec;
 begin
-  Result := 0;
+  Result := -1;
   if FindFirst(string(Path), faAnyFile, Info) = 0 then
   begin
-    Result := Info.Size;
+    if (Info.Attr and faDirectory) = 0 then Result := Info.Size;
     FindClose(Info);
   end;
 end;
+{$ENDIF}
 
-function ParseQVMFile(const Path: AnsiString; out Result_: TParseQVMResult): Boolean;
+{ One call with room for Marks marks, element 0 (and 1) pre-set to Fill.
+  Element 0 is written only on success, so a changed element 0, or any
+  mark, is a success; an unchanged one is a failure, unless the real frame
+  count equals Fill. }
+function TryParse(const Path: AnsiString; Marks: Int64; Fill: Integer;
+  out Result_: TParseQVMResult): Boolean;
 var
   Output: array of Integer;
-  Marks, Limit: Int64;
   Length_, Count, I: Integer;
-  Written, HeaderRead: Boolean;
-
-  procedure Fill(Value: Integer);
-  var
-    J: Integer;
-  begin
-    for J := 0 to Length_ - 1 do
-      Output[J] := Value;
-  end;
-
 begin
   Result := False;
-  Marks := FirstGuess;
-  while True do
-  begin
-    Limit := MaxMarks(FileSizeOf(Path));
-    if Marks > Limit then Marks := Limit;
-    if Marks > (High(Integer) - 2) div 3 then Marks := (High(Integer) - 2) div 3;
-    Length_ := Integer(2 + 3 * Marks);
+  Length_ := Integer(2 + 3 * Marks);
+  try
     SetLength(Output, Length_);
-    { Element 0 is written only on success; a value still there is checked
-      by a second call with another pre-fill. }
-    Fill(-1);
-    Count := ParseQVMCall(PAnsiChar(Path), @Output[0], Length_);
-    Written := (Count > 0) or (Output[0] <> -1);
-    HeaderRead := Output[1] <> -1;
-    if not Written then
-    begin
-      Fill(0);
-      Count := ParseQVMCall(PAnsiChar(Path), @Output[0], Length_);
-      Written := (Count > 0) or (Output[0] <> 0);
-      HeaderRead := HeaderRead or (Output[1] <> 0);
-    end;
-    if Written then
-    begin
-      Result_.FrameCount := Cardinal(Output[0]);
-      Result_.FrameRate := Output[1];
-      SetLength(Result_.Marks, Count);
-      for I := 0 to Count - 1 do
-      begin
-        Result_.Marks[I].IdFirst := Output[2 + 3 * I];
-        Result_.Marks[I].IdSecond := Output[3 + 3 * I];
-        Result_.Marks[I].StartFrame := Cardinal(Output[4 + 3 * I]);
-      end;
-      Result := True;
+  except
+    on EOutOfMemory do
       Exit;
-    end;
-    { More room helps only a file whose header was read and that may hold
-      more marks than there was room for. }
-    if (not HeaderRead) or (Marks >= Limit) or (Marks >= (High(Integer) - 2) div 3) then
-      Exit;
-    Marks := Marks * 16;
   end;
+  Output[0] := Fill;
+  Output[1] := Fill;
+  Count := ParseQVMCall(PAnsiChar(Path), @Output[0], Length_);
+  if (Count <= 0) and (Output[0] = Fill) then
+    Exit;
+  Result_.FrameCount := Cardinal(Output[0]);
+  Result_.FrameRate := Output[1];
+  SetLength(Result_.Marks, Count);
+  for I := 0 to Count - 1 do
+  begin
+    Result_.Marks[I].IdFirst := Output[2 + 3 * I];
+    Result_.Marks[I].IdSecond := Output[3 + 3 * I];
+    Result_.Marks[I].StartFrame := Cardinal(Output[4 + 3 * I]);
+  end;
+  Result := True;
+end;
+
+{ A regular file is read at most twice: first with room for as many marks
+  as it can hold, at most FirstRoom; when that is not a success, once more
+  with room for all it can hold and the other pre-fill, which tells a frame
+  count equal to the first pre-fill from a failure. Anything else is read
+  once, with room for FirstRoom marks: a stream cannot be read again, and a
+  pipe whose writer stays open has no end to copy up to. }
+function ParseQVMFile(const Path: AnsiString; out Result_: TParseQVMResult): Boolean;
+var
+  Size, Bound, First: Int64;
+begin
+  Size := RegularFileSize(Path);
+  if Size < 0 then
+  begin
+    Result := TryParse(Path, FirstRoom, -1, Result_);
+    Exit;
+  end;
+  Bound := MaxMarks(Size);
+  First := Bound;
+  if First > FirstRoom then First := FirstRoom;
+  Result := TryParse(Path, First, -1, Result_) or TryParse(Path, Bound, 0, Result_);
 end;
 
 end.

@@ -4,13 +4,14 @@
     result = Library().parse("clip.qvm")      # or Library("path/to/_ParseQVM.so")
     result.frame_count, result.frame_rate, result.marks
 
-The array for the results is sized for the file (and grown when a file
-holds more marks than the first guess), the frame count is unsigned, and a
-file the library rejects raises ParseQVMError.
+The array for the results is sized for the file, a pipe or other stream is
+read once, the frame count is unsigned, and a file the library rejects
+raises ParseQVMError.
 """
 
 import ctypes
 import os
+import stat
 import sys
 from typing import List, NamedTuple, Optional
 
@@ -21,14 +22,16 @@ __all__ = ["Library", "Mark", "ParseQVMError", "Result", "max_marks"]
 PARSE_QVM_TYPE = ctypes.CFUNCTYPE(ctypes.c_int32, ctypes.c_char_p,
                                   ctypes.POINTER(ctypes.c_int32), ctypes.c_int32)
 
-# Room for this many marks in the first call; most files hold a few.
-FIRST_GUESS = 16
-# Element 0 is written only on success. A value still there after a call is
-# checked by a second call with the other pre-fill: a value left in place by
-# both was not written.
+# Room for this many marks in the first call on a file, and in the one call
+# on a stream (12 MiB of array).
+FIRST_ROOM = 1_048_576
+# The most marks an out_len of type int32_t has room for.
+MOST_MARKS = (2**31 - 1 - 2) // 3
+# Element 0 is written only on success. A value still there after a call on
+# a regular file is checked by a second call with the other pre-fill: a
+# value left in place by both was not written.
 FILL_FIRST = -1
 FILL_SECOND = 0
-OUT_LEN_LIMIT = 2**31 - 1
 
 
 class Mark(NamedTuple):
@@ -54,7 +57,18 @@ def default_library_name() -> str:
 def max_marks(file_size: int) -> int:
     """The most marks a file of file_size bytes can hold: each needs a group
     header of six numbers, each a digit with a blank or sign before it."""
-    return file_size // 12 + 1
+    return min(file_size // 12 + 1, MOST_MARKS)
+
+
+def regular_file_size(path) -> Optional[int]:
+    """The size in bytes when path names a regular file; None for anything
+    else (a pipe, a FIFO, a device, standard input, no file at all), which
+    may be read only once."""
+    try:
+        info = os.stat(path)
+    except (OSError, ValueError):
+        return None
+    return info.st_size if stat.S_ISREG(info.st_mode) else None
 
 
 def encode_path(path) -> bytes:
@@ -91,34 +105,40 @@ class Library:
             function.restype = ctypes.c_int32
         self._function = function
 
-    def _call(self, path: bytes, out_len: int, fill: int):
-        out = (ctypes.c_int32 * out_len)(*([fill] * out_len))
+    def _try(self, path: bytes, marks: int, fill: int) -> Optional[Result]:
+        """One call with room for `marks` marks, element 0 (and 1) pre-set to
+        `fill`. Element 0 is written only on success, so a changed element
+        0, or any mark, is a success; an unchanged one is a failure, unless
+        the real frame count equals `fill`."""
+        out_len = 2 + 3 * marks
+        try:
+            out = (ctypes.c_int32 * out_len)()
+        except MemoryError:
+            return None
+        out[0] = out[1] = fill
         count = self._function(path, out, out_len)
-        return count, out
+        if count <= 0 and out[0] == fill:
+            return None
+        return Result(frame_count=out[0] & 0xFFFFFFFF, frame_rate=out[1],
+                      marks=[Mark(out[2 + 3 * n], out[3 + 3 * n], out[4 + 3 * n] & 0xFFFFFFFF)
+                             for n in range(count)])
 
     def parse(self, path) -> Result:
+        """A regular file is read at most twice: first with room for as many
+        marks as it can hold, at most FIRST_ROOM; when that is not a
+        success, once more with room for all it can hold and the other
+        pre-fill, which tells a frame count equal to the first pre-fill from
+        a failure. Anything else is read once, with room for FIRST_ROOM
+        marks: a stream cannot be read again, and a pipe whose writer stays
+        open has no end to copy up to."""
         encoded = encode_path(path)
-        marks = FIRST_GUESS
-        while True:
-            try:
-                limit = max_marks(os.path.getsize(path))
-            except OSError:
-                limit = 0
-            marks = min(marks, limit, (OUT_LEN_LIMIT - 2) // 3)
-            out_len = 2 + 3 * marks
-            count, out = self._call(encoded, out_len, FILL_FIRST)
-            written = count > 0 or out[0] != FILL_FIRST
-            header_read = out[1] != FILL_FIRST
-            if not written:
-                count, out = self._call(encoded, out_len, FILL_SECOND)
-                written = count > 0 or out[0] != FILL_SECOND
-                header_read = header_read or out[1] != FILL_SECOND
-            if written:
-                return Result(frame_count=out[0] & 0xFFFFFFFF, frame_rate=out[1],
-                              marks=[Mark(out[2 + 3 * n], out[3 + 3 * n], out[4 + 3 * n] & 0xFFFFFFFF)
-                                     for n in range(count)])
-            # More room helps only a file whose header was read and that may
-            # hold more marks than there was room for.
-            if not header_read or marks >= limit or out_len >= OUT_LEN_LIMIT - 2:
-                raise ParseQVMError(f"{os.fsdecode(encoded)}: rejected")
-            marks *= 16
+        size = regular_file_size(path)
+        if size is None:
+            result = self._try(encoded, FIRST_ROOM, FILL_FIRST)
+        else:
+            bound = max_marks(size)
+            result = (self._try(encoded, min(bound, FIRST_ROOM), FILL_FIRST)
+                      or self._try(encoded, bound, FILL_SECOND))
+        if result is None:
+            raise ParseQVMError(f"{os.fsdecode(encoded)}: rejected")
+        return result

@@ -36,7 +36,7 @@ class ThroughTheLibrary(unittest.TestCase):
         self.assertEqual(result.marks[1], parse_qvm.Mark(1, 2, 24))
         self.assertEqual(len(result.marks), 5)
 
-    def test_more_marks_than_the_first_guess(self):
+    def test_many_marks(self):
         result = self.library.parse(HERE / "many-marks.qvm")
         self.assertEqual(len(result.marks), 40)
         self.assertEqual(result.marks[-1], parse_qvm.Mark(40, 1, 62))
@@ -84,24 +84,39 @@ class WithStandIns(unittest.TestCase):
         self.assertEqual((result.frame_count, result.frame_rate), (4294967295, -1))
         self.assertEqual(len(calls), 2)
 
-    def test_a_rejected_header_is_not_retried_with_more_room(self):
+    def test_a_regular_file_is_read_at_most_twice(self):
+        # The first call's room is the bound of the file's size, at most
+        # FIRST_ROOM; the second has room for the whole bound.
         function, calls = stand_in(lambda out, out_len: 0)
-        with self.assertRaises(parse_qvm.ParseQVMError):
-            parse_qvm.Library(function=function).parse(self.path)
-        self.assertEqual(calls, [2 + 3 * 16] * 2)
-
-    def test_room_grows_to_the_bound_of_the_file_size_then_stops(self):
-        def behaviour(out, out_len):
-            out[1] = 25  # header read, then no room (or a later failure)
-            return 0
-
-        function, calls = stand_in(behaviour)
         with tempfile.TemporaryDirectory() as folder:
-            path = pathlib.Path(folder) / "big.qvm"
-            path.write_bytes(b" " * 12_000)  # room for at most 1001 marks
-            with self.assertRaises(parse_qvm.ParseQVMError):
-                parse_qvm.Library(function=function).parse(path)
-        self.assertEqual(sorted(set(calls)), [2 + 3 * 16, 2 + 3 * 256, 2 + 3 * 1001])
+            cases = ((12_000, 1001, 1001),  # at most 1001 marks: both calls
+                     (24_000_000, parse_qvm.FIRST_ROOM, 2_000_001))
+            for size, first, second in cases:
+                with self.subTest(size=size):
+                    path = pathlib.Path(folder) / "big.qvm"
+                    with open(path, "wb") as file:
+                        file.truncate(size)
+                    calls.clear()
+                    with self.assertRaises(parse_qvm.ParseQVMError):
+                        parse_qvm.Library(function=function).parse(path)
+                    self.assertEqual(calls, [2 + 3 * first, 2 + 3 * second])
+
+    def test_a_stream_is_read_once(self):
+        # A FIFO and a pipe: one call, room for FIRST_ROOM marks, whatever
+        # it gives.
+        function, calls = stand_in(lambda out, out_len: 0)
+        read_end, write_end = os.pipe()
+        self.addCleanup(os.close, read_end)
+        self.addCleanup(os.close, write_end)
+        with tempfile.TemporaryDirectory() as folder:
+            fifo = pathlib.Path(folder) / "stream.qvm"
+            os.mkfifo(fifo)
+            for path in (fifo, f"/dev/fd/{read_end}"):
+                with self.subTest(path=path):
+                    calls.clear()
+                    with self.assertRaises(parse_qvm.ParseQVMError):
+                        parse_qvm.Library(function=function).parse(path)
+                    self.assertEqual(calls, [2 + 3 * parse_qvm.FIRST_ROOM])
 
 
 if __name__ == "__main__":
