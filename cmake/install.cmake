@@ -1,7 +1,11 @@
 # The package files that go with the installed library (whose own install
-# rules are in src/): ParseQVMConfig.cmake and ParseQVMConfigVersion.cmake
-# for find_package, parseqvm.pc for pkg-config, and qvminfo.
+# rules are in src/): the generated version header beside parse_qvm.h,
+# ParseQVMConfig.cmake and ParseQVMConfigVersion.cmake for find_package,
+# parseqvm.pc for pkg-config, and qvminfo.
 include(CMakePackageConfigHelpers)
+
+install(FILES ${PARSEQVM_GENERATED_INCLUDE_DIR}/parse_qvm_version_info.h
+        DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 
 set(parseqvm_cmake_dir ${CMAKE_INSTALL_LIBDIR}/cmake/ParseQVM)
 install(EXPORT ParseQVMTargets NAMESPACE ParseQVM::
@@ -47,16 +51,8 @@ configure_file(${PROJECT_SOURCE_DIR}/cmake/parseqvm.pc.in
 install(FILES ${PROJECT_BINARY_DIR}/parseqvm.pc
         DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 
-# qvminfo loads the library that lies beside it; on Linux a link in bin/
-# leads it to the one in lib/.
+# qvminfo reads with the library's code linked in and loads a library only
+# when --library names one, so it needs no link to the library beside it.
 if(TARGET qvminfo)
   install(TARGETS qvminfo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  if(NOT WIN32)
-    file(RELATIVE_PATH bin_to_lib "/${CMAKE_INSTALL_BINDIR}" "/${CMAKE_INSTALL_LIBDIR}")
-    set(soname _ParseQVM.so.${PROJECT_VERSION_MAJOR})
-    install(CODE "file(CREATE_LINK ${bin_to_lib}/${soname}
-      \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/_ParseQVM.so\"
-      SYMBOLIC)
-      message(STATUS \"Installing: \$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/_ParseQVM.so\")")
-  endif()
 endif()

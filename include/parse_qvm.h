@@ -17,11 +17,18 @@
  * Calls are independent and may run concurrently from different threads.
  * The function is exported by its plain name and uses the C calling
  * convention (cdecl on 32-bit Windows: the caller pops the arguments).
+ *
+ * PARSEQVM_VERSION_MAJOR, _MINOR, _PATCH and PARSEQVM_VERSION_STRING give
+ * the version this header belongs to (parse_qvm_version_info.h, which the
+ * build generates and installs beside this header). A host built against
+ * major version N runs with any library of the same major version.
  */
 #ifndef PARSE_QVM_H
 #define PARSE_QVM_H
 
 #include <stdint.h>
+
+#include "parse_qvm_version_info.h"
 
 #if defined(_WIN32)
 #define PARSEQVM_CALL __cdecl

@@ -632,7 +632,7 @@ TEST(Qvminfo, UsageErrorsGoToStandardErrorWithStatus2) {
   EXPECT_NE(help.out.find("Exit status:"), std::string::npos);
   const ToolRun version = run_tool({"--version"});
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, "qvminfo 1.0.0\n");
+  EXPECT_EQ(version.out, "qvminfo " PARSEQVM_VERSION_STRING "\n");
 }
 
 }  // namespace
