@@ -1,7 +1,7 @@
 """_ParseQVM from Python, through ctypes.
 
     from parse_qvm import Library
-    result = Library().parse("clip.qvm")      # or Library("path/to/_ParseQVM.so")
+    result = Library().parse("clip.qvm")      # or Library("path/to/_ParseQVM.so.1")
     result.frame_count, result.frame_rate, result.marks
 
 The array for the results is sized for the file, a pipe or other stream is
@@ -51,7 +51,30 @@ class ParseQVMError(Exception):
 
 
 def default_library_name() -> str:
-    return "_ParseQVM.dll" if sys.platform == "win32" else "_ParseQVM.so"
+    return "_ParseQVM.dll" if sys.platform == "win32" else "_ParseQVM.so.1"
+
+
+def default_library_candidates() -> List[str]:
+    """Where Library() looks when it is given no library, in this order: the
+    file that the environment variable PARSEQVM_LIBRARY names; the library
+    of the release archive this module came in, two folders up
+    (lib/_ParseQVM.so.1 on Linux; x64/ or x86/_ParseQVM.dll on Windows, by
+    the process's pointer size); then the bare name, which the system's
+    loader looks up (LD_LIBRARY_PATH and its cache on Linux; the
+    application's folder, the system folders and PATH on Windows)."""
+    candidates = []
+    if os.environ.get("PARSEQVM_LIBRARY"):
+        candidates.append(os.environ["PARSEQVM_LIBRARY"])
+    archive = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+    if sys.platform == "win32":
+        bundled = os.path.join(archive, "x64" if ctypes.sizeof(ctypes.c_void_p) == 8 else "x86",
+                               "_ParseQVM.dll")
+    else:
+        bundled = os.path.join(archive, "lib", "_ParseQVM.so.1")
+    if os.path.isfile(bundled):
+        candidates.append(bundled)
+    candidates.append(default_library_name())
+    return candidates
 
 
 def max_marks(file_size: int) -> int:
@@ -92,13 +115,26 @@ def encode_path(path) -> bytes:
         return buffer.value.encode("mbcs", "strict")
 
 
+def load_library(candidates: List[str]) -> ctypes.CDLL:
+    """The first of the candidates that loads; OSError naming each one's
+    error when none does."""
+    errors = []
+    for candidate in candidates:
+        try:
+            return ctypes.CDLL(candidate)
+        except OSError as error:
+            errors.append(f"{candidate}: {error}")
+    raise OSError("cannot load _ParseQVM: " + "; ".join(errors))
+
+
 class Library:
     """A loaded _ParseQVM. `library` is a path or a name that the system's
-    loader finds; `function` is any callable of PARSE_QVM_TYPE instead."""
+    loader finds (with none, the first of default_library_candidates() that
+    loads); `function` is any callable of PARSE_QVM_TYPE instead."""
 
     def __init__(self, library: Optional[str] = None, function=None):
         if function is None:
-            self._dll = ctypes.CDLL(library or default_library_name())
+            self._dll = load_library([library] if library else default_library_candidates())
             function = self._dll.ParseQVM
             function.argtypes = [ctypes.c_char_p, ctypes.POINTER(ctypes.c_int32),
                                  ctypes.c_int32]

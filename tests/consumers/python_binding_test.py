@@ -54,6 +54,10 @@ class ThroughTheLibrary(unittest.TestCase):
         self.assertEqual(result.marks, [])
         self.assertEqual(result.frame_rate, 30)
 
+    def test_no_library_given_finds_the_one_the_environment_names(self):
+        result = parse_qvm.Library().parse(EXAMPLES / "segments.qvm")
+        self.assertEqual(result.frame_count, 118)
+
     def test_bytes_path(self):
         result = self.library.parse(os.fsencode(EXAMPLES / "crlf.qvm"))
         self.assertEqual(result.frame_count, 30)
