@@ -38,13 +38,24 @@ static int64_t parse_qvm_max_marks(int64_t size) {
   return marks < PARSE_QVM_MOST_MARKS ? marks : PARSE_QVM_MOST_MARKS;
 }
 
+#if defined(_WIN32)
+/* Whether path begins with \\.\ (or //./): the device namespace of named
+ * pipes and devices, where asking about a name may already open it. */
+static int parse_qvm_device_namespace(const char *path) {
+  return (path[0] == '\\' || path[0] == '/') &&
+         (path[1] == '\\' || path[1] == '/') && path[2] == '.' &&
+         (path[3] == '\\' || path[3] == '/');
+}
+#endif
+
 /* 1 and the size in bytes (64 bits on every system) when path names a
  * regular file; 0 for anything else (a pipe, a FIFO, a device, standard
  * input, no file at all), which may be read only once. */
 static int parse_qvm_regular_file_size(const char *path, int64_t *size) {
 #if defined(_WIN32)
   struct _stati64 info;
-  if (_stati64(path, &info) != 0 || (info.st_mode & _S_IFMT) != _S_IFREG)
+  if (parse_qvm_device_namespace(path) || _stati64(path, &info) != 0 ||
+      (info.st_mode & _S_IFMT) != _S_IFREG)
     return 0;
 #else
   struct stat info;

@@ -41,6 +41,18 @@ inline std::uintmax_t max_marks(std::uintmax_t size) {
   return std::min(size / 12 + 1, kMostMarks);
 }
 
+// Whether path begins with \\.\ (or //./) on Windows: the device namespace
+// of named pipes and devices, where asking about a name may already open it.
+inline bool in_device_namespace([[maybe_unused]] const char* path) {
+#if defined(_WIN32)
+  const auto separator = [](char c) { return c == '\\' || c == '/'; };
+  return separator(path[0]) && separator(path[1]) && path[2] == '.' &&
+         separator(path[3]);
+#else
+  return false;
+#endif
+}
+
 // One call with room for `marks` marks, element 0 (and 1) pre-set to `fill`.
 // Element 0 is written only on success, so a changed element 0, or any
 // mark, is a success; an unchanged one is a failure, unless the real frame
@@ -77,7 +89,8 @@ inline std::optional<Result> try_parse(ParseQVMFunction parse, const char* path,
 inline std::optional<Result> parse(const char* path,
                                    ParseQVMFunction parse = ParseQVM) {
   std::error_code error;
-  const bool regular = std::filesystem::is_regular_file(path, error);
+  const bool regular = !in_device_namespace(path) &&
+                       std::filesystem::is_regular_file(path, error);
   const std::uintmax_t size =
       regular ? std::filesystem::file_size(path, error) : 0;
   if (!regular || error) return try_parse(parse, path, kFirstRoom, -1);

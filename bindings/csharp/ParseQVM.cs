@@ -56,6 +56,12 @@ namespace ParseQVMLibrary
         // /dev/stdin does) count as streams too.
         public static long RegularFileSize(string path)
         {
+            // On Windows, a name in the device namespace (\\.\, as
+            // \\.\pipe\NAME) may be opened by the question itself.
+            if (Path.DirectorySeparatorChar == '\\' && path.Length >= 4
+                && IsSeparator(path[0]) && IsSeparator(path[1]) && path[2] == '.'
+                && IsSeparator(path[3]))
+                return -1;
             try
             {
                 var info = new FileInfo(path);
@@ -71,6 +77,8 @@ namespace ParseQVMLibrary
                 return -1;
             }
         }
+
+        static bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
         // The results, or null when the library rejects the file.
         //

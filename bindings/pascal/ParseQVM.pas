@@ -76,6 +76,11 @@ var
   Info: TSearchRec;
 begin
   Result := -1;
+  { A name in the device namespace (\\.\, as \\.\pipe\NAME) may be opened
+    by the question itself. }
+  if (Length(Path) >= 4) and (Path[1] in ['\', '/']) and (Path[2] in ['\', '/']) and
+    (Path[3] = '.') and (Path[4] in ['\', '/']) then
+    Exit;
   if FindFirst(string(Path), faAnyFile, Info) = 0 then
   begin
     if (Info.Attr and faDirectory) = 0 then Result := Info.Size;

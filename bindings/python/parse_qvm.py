@@ -11,6 +11,7 @@ raises ParseQVMError.
 
 import ctypes
 import os
+import re
 import stat
 import sys
 from typing import List, NamedTuple, Optional
@@ -86,7 +87,11 @@ def max_marks(file_size: int) -> int:
 def regular_file_size(path) -> Optional[int]:
     """The size in bytes when path names a regular file; None for anything
     else (a pipe, a FIFO, a device, standard input, no file at all), which
-    may be read only once."""
+    may be read only once. On Windows a name in the device namespace
+    (\\\\.\\, as \\\\.\\pipe\\NAME) is not asked about: the question opens
+    it, and a pipe instance opened to ask is gone."""
+    if sys.platform == "win32" and re.match(r"[\\/]{2}\.[\\/]", os.fsdecode(os.fspath(path))):
+        return None
     try:
         info = os.stat(path)
     except (OSError, ValueError):
