@@ -6,6 +6,9 @@ time, within a time limit:
       the file's bytes through a pipe (/dev/stdin), through a FIFO whose
       writer leaves once it has written them, and through a FIFO whose
       writer holds it open until the host has ended;
+  input_kinds.py fifos FILE -- COMMAND...
+      the two FIFOs alone (a Windows host under wine, where /dev/stdin
+      names the standard input of wine's server rather than the host's);
   input_kinds.py large FILE FOLDER -- COMMAND...
       the file's bytes at the start of a sparse file of more than 2 GiB in
       FOLDER (made for the run and deleted after it).
@@ -80,6 +83,10 @@ def through_fifo(command, data, hold):
 
 def streams(command, data):
     yield "a pipe (/dev/stdin)", run(command, "/dev/stdin", subprocess.PIPE, data)
+    yield from fifos(command, data)
+
+
+def fifos(command, data):
     yield "a FIFO whose writer has left", through_fifo(command, data, hold=False)
     yield "a FIFO whose writer stays open", through_fifo(command, data, hold=True)
 
@@ -105,7 +112,7 @@ def main(argv):
         print(f"the host fails on {file} itself: {expected}")
         return 1
     print(f"on {file}: {expected[1].decode().strip()}")
-    cases = streams(command, data) if kind == "streams" else large(command, data, *rest)
+    cases = {"streams": streams, "fifos": fifos, "large": large}[kind](command, data, *rest)
     failures = 0
     for name, outcome in cases:
         if outcome is None:
