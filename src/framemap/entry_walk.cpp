@@ -3,9 +3,9 @@
 #include <cstddef>
 
 #include "accounting/count_pictures.h"
+#include "accounting/frame_accounting.h"
 #include "accounting/pair_fields.h"
-#include "framemap/entry_scan.h"
-#include "framemap/grammar.h"
+#include "format/grammar.h"
 #include "framemap/reading_operations.h"
 #include "kernels/selection.h"
 
@@ -125,7 +125,8 @@ bool account_for(const EntryEvents& events, Walk<Accounting>& walk) {
     const EntryEvents::Header& header = events.header_list[h];
     walk.add_recorded(events, done, header.picture);
     done = header.picture;
-    if (!walk.group_header({header.id_first, header.id_second})) return false;
+    if (!walk.group_header({header.ids.id_first, header.ids.id_second}))
+      return false;
   }
   walk.add_recorded(events, done, events.pictures);
   return true;

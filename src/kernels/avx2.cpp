@@ -3,9 +3,10 @@
 // BMI2. Chosen only where PEXT is fast (see selection.cpp).
 #include <immintrin.h>
 
-#include "framemap/grammar.h"
-#include "framemap/picture_flag.h"
+#include "format/grammar.h"
+#include "format/picture_flag.h"
 #include "kernels/bit_tricks.h"
+#include "kernels/generic/entry_scan.h"
 #include "kernels/kernel_set.h"
 
 #define PARSEQVM_AVX2 __attribute__((target("avx2,bmi,bmi2,popcnt")))

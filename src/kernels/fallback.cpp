@@ -1,9 +1,10 @@
 // The reference kernel set: a byte at a time, by the format's character
 // classes. It runs on every processor, and every other set must give
 // exactly what it gives.
-#include "framemap/grammar.h"
-#include "framemap/picture_flag.h"
+#include "format/grammar.h"
+#include "format/picture_flag.h"
 #include "kernels/bit_tricks.h"
+#include "kernels/generic/entry_scan.h"
 #include "kernels/kernel_set.h"
 
 namespace parseqvm {

@@ -3,9 +3,10 @@
 // min(x, limit) == x.
 #include <emmintrin.h>
 
-#include "framemap/grammar.h"
-#include "framemap/picture_flag.h"
+#include "format/grammar.h"
+#include "format/picture_flag.h"
 #include "kernels/bit_tricks.h"
+#include "kernels/generic/entry_scan.h"
 #include "kernels/kernel_set.h"
 
 #define PARSEQVM_SSE2 __attribute__((target("sse2")))
