@@ -79,12 +79,12 @@ bool untouched(const Call& c) {
 // A kernel set that this processor cannot run goes unfuzzed: said once, in
 // the line that the test script's summary counts.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  const parseqvm::BuiltKernelSets built = parseqvm::built_kernel_sets();
-  for (std::size_t k = 0; k < built.count; ++k) {
-    if (!built.sets[k].runs_here) {
+  for (std::size_t k = 0; k < parseqvm::built_kernel_set_count(); ++k) {
+    const parseqvm::BuiltKernelSet set = parseqvm::built_kernel_set(k);
+    if (!set.runs_here) {
       std::fprintf(stderr,
                    "SKIPPED kernel set %s: this processor cannot run it\n",
-                   built.sets[k].kernels->name);
+                   set.kernels->name);
     }
   }
   return 0;
@@ -138,9 +138,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   // Every kernel set this processor runs, through the walk on chunks of the
   // fuzzer's choosing, gives the library's results.
   const std::size_t chunk = 1 + data[0] % 97;
-  const parseqvm::BuiltKernelSets built = parseqvm::built_kernel_sets();
-  for (std::size_t k = 0; k < built.count; ++k) {
-    if (!built.sets[k].runs_here) continue;
+  for (std::size_t k = 0; k < parseqvm::built_kernel_set_count(); ++k) {
+    const parseqvm::BuiltKernelSet set = parseqvm::built_kernel_set(k);
+    if (!set.runs_here) continue;
     parseqvm_tests::MemoryByteSource walked(bytes, chunk);
     std::vector<unsigned char> chunks(
         parseqvm::InputStream::buffer_bytes(chunk));
@@ -150,7 +150,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
           parseqvm::HeaderStatus::kAccepted);
     parseqvm_tests::CollectedMarks walked_marks;
     parseqvm::WalkOptions options;
-    options.kernels = built.sets[k].kernels;
+    options.kernels = set.kernels;
     const parseqvm::WalkResult walk = parseqvm::walk_entries(
         reader, walked_marks,
         parseqvm::field_operation_from(walked_header.field_operation), options);
@@ -158,8 +158,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     check(static_cast<std::int32_t>(walk.frame_count) == full.out()[0]);
     check(static_cast<std::int32_t>(walked_marks.marks.size()) == full.result);
     for (std::size_t m = 0; m < walked_marks.marks.size(); ++m) {
-      check(walked_marks.marks[m].id_first == full.out()[2 + 3 * m]);
-      check(walked_marks.marks[m].id_second == full.out()[3 + 3 * m]);
+      check(walked_marks.marks[m].ids.id_first == full.out()[2 + 3 * m]);
+      check(walked_marks.marks[m].ids.id_second == full.out()[3 + 3 * m]);
       check(static_cast<std::int32_t>(walked_marks.marks[m].start_frame) ==
             full.out()[4 + 3 * m]);
     }

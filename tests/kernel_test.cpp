@@ -50,10 +50,11 @@ class KernelSetTest : public KernelSetParam {
       while (bits::count_ones(at_most_half) > kBlockBytes / 2) {
         at_most_half &= at_most_half - 1;
       }
-      ASSERT_EQ(kernels().picture_bits(classes.odd, classes.two_or_more,
-                                       at_most_half),
-                kFallbackKernels.picture_bits(classes.odd, classes.two_or_more,
-                                              at_most_half))
+      ASSERT_EQ(
+          kernels().picture_bits(classes.repeat_first_field,
+                                 classes.top_field_first, at_most_half),
+          kFallbackKernels.picture_bits(classes.repeat_first_field,
+                                        classes.top_field_first, at_most_half))
           << trace;
     }
   }
@@ -167,7 +168,7 @@ TEST(BlockSteps, TakeThePlainPicturesThatTheRulesRead) {
     const PlainPictures actual =
         find_plain_pictures(view_of(classes, decided), from);
     const PictureBits pictures = kFallbackKernels.picture_bits(
-        classes.odd, classes.two_or_more, actual.flags);
+        classes.repeat_first_field, classes.top_field_first, actual.flags);
     const std::string trace =
         std::string(reinterpret_cast<const char*>(block.bytes), kBlockBytes) +
         " from " + std::to_string(from) + ", " + std::to_string(decided) +
@@ -194,7 +195,7 @@ TEST(BlockSteps, ReadNumbersOfEveryWidthAsTheRulesAccumulateThem) {
       for (unsigned i = 0; i < length; ++i) {
         expected = accumulate_decimal(expected, block.bytes[i]);
       }
-      ASSERT_EQ(header_tokens::decimal_value(block.bytes, length), expected)
+      ASSERT_EQ(decimal_value(block.bytes, length), expected)
           << std::string(reinterpret_cast<const char*>(block.bytes), length);
     }
   }
@@ -292,14 +293,13 @@ TEST(BlockSteps, TakeGroupHeadersAsTheReadingRulesReadThem) {
     parseqvm_tests::MemoryByteSource source(text.substr(from + 1), 3);
     std::vector<unsigned char> buffer(InputStream::buffer_bytes(3));
     InputStream in(source, buffer.data(), 3);
-    GroupFields fields{-5, -5};
+    IdentifierPair fields{-5, -5};
     ASSERT_EQ(read_group_fields(in, fields), kGroupFieldCount) << text;
     std::int32_t first_flag = 0;
     ASSERT_TRUE(read_number(in, first_flag)) << text;
     skip_x(in);
     const IdentifierPair ids = ids_of(header, block.bytes);
-    ASSERT_EQ(ids.id_first, fields.id_first) << text;
-    ASSERT_EQ(ids.id_second, fields.id_second) << text;
+    ASSERT_EQ(ids, fields) << text;
     ASSERT_EQ(first_flag_of(header, block.bytes),
               static_cast<std::uint32_t>(first_flag))
         << text;

@@ -68,21 +68,22 @@ PARSEQVM_AVX2 BlockClasses classify(const unsigned char* block) {
     classes.plus |= mask_of(class_in_top_bit<kPlusSignByte>(bits), lane);
     classes.not_flag_digit |=
         mask_of(class_in_top_bit<kNotFlagDigitByte>(bits), lane);
-    classes.two_or_more |=
+    classes.top_field_first |=
         mask_of(class_in_top_bit<kTopFieldFirstDigitByte>(bits), lane);
     // Each byte's bit 0, moved up to its bit 7.
-    classes.odd |= mask_of(_mm256_slli_epi16(c, 7), lane);
+    classes.repeat_first_field |= mask_of(_mm256_slli_epi16(c, 7), lane);
   }
   return classes;
 }
 
-PARSEQVM_AVX2 PictureBits picture_bits(BlockMask odd, BlockMask two_or_more,
+PARSEQVM_AVX2 PictureBits picture_bits(BlockMask repeat_first_field,
+                                       BlockMask top_field_first,
                                        BlockMask flags) {
-  return {
-      static_cast<std::uint32_t>(_mm_popcnt_u64(flags)),
-      _pdep_u64(_pext_u64(odd, flags), PictureClass::kRepeatFirstFieldOfEach) |
-          _pdep_u64(_pext_u64(two_or_more, flags),
-                    PictureClass::kTopFieldFirstOfEach)};
+  return {static_cast<std::uint32_t>(_mm_popcnt_u64(flags)),
+          _pdep_u64(_pext_u64(repeat_first_field, flags),
+                    PictureClass::kRepeatFirstFieldOfEach) |
+              _pdep_u64(_pext_u64(top_field_first, flags),
+                        PictureClass::kTopFieldFirstOfEach)};
 }
 
 PARSEQVM_AVX2 __attribute__((flatten)) void scan(const unsigned char* start,

@@ -12,8 +12,8 @@
 
 namespace parseqvm {
 
-// The pictures of a block: how many (at most 32), and their classes in the
-// layout of PictureClass.
+// The pictures of a block: how many (at most kBlockBytes / 2), and their
+// classes in the layout of PictureClass.
 struct PictureBits {
   std::uint32_t count = 0;
   BlockMask classes = 0;
@@ -41,8 +41,9 @@ struct EntryEvents {
   // because this record was full.
   std::uint32_t consumed = 0;
   bool full = false;
-  // Picture i's class at bits 2(i mod 32) of word i / 32; one word more
-  // for a block's pictures that reach past the last.
+  // Picture i's class at PictureClass::shift_of(i mod kPicturesPerWord) of
+  // word i / kPicturesPerWord; one word more for a block's pictures that
+  // reach past the last.
   BlockMask classes[kMostPictures / kPicturesPerWord + 1];
   Header header_list[kMostHeaders];
 
@@ -56,12 +57,13 @@ struct EntryEvents {
     pictures += block.count;
   }
 
-  // Whether the last header recorded (there is one) carries `pair`.
+  // Whether the last header recorded (there is one) carries `ids`.
   bool last_header_has(const IdentifierPair& ids) const {
     return header_list[headers - 1].ids == ids;
   }
 
-  // The classes of pictures i to i + 31, picture i's lowest.
+  // The classes of pictures i to i + kPicturesPerWord - 1, picture i's
+  // lowest.
   BlockMask word_of_classes_from(std::uint32_t i) const {
     const std::uint32_t word = i / kPicturesPerWord;
     const std::uint32_t shift = PictureClass::kBits * (i % kPicturesPerWord);

@@ -65,10 +65,10 @@ PARSEQVM_SSE2_ENTRY BlockClasses classify(const unsigned char* block) {
     classes.suffix |= mask_of(class_bytes<kFlagSuffixByte>(c), lane);
     classes.plus |= mask_of(class_bytes<kPlusSignByte>(c), lane);
     classes.not_flag_digit |= mask_of(class_bytes<kNotFlagDigitByte>(c), lane);
-    classes.two_or_more |=
+    classes.top_field_first |=
         mask_of(class_bytes<kTopFieldFirstDigitByte>(c), lane);
     // Each byte's bit 0, moved up to its bit 7.
-    classes.odd |= mask_of(_mm_slli_epi16(c, 7), lane);
+    classes.repeat_first_field |= mask_of(_mm_slli_epi16(c, 7), lane);
   }
   return classes;
 }
@@ -78,13 +78,14 @@ PARSEQVM_SSE2_ENTRY BlockClasses classify(const unsigned char* block) {
 // repeat_first_field, into the byte after the flag, which is no flag digit.
 // Flags that stand every other byte, as in a file of one-digit entries with
 // one-byte line ends, are already in the classes' layout.
-PARSEQVM_SSE2_ENTRY PictureBits picture_bits(BlockMask odd,
-                                             BlockMask two_or_more,
+PARSEQVM_SSE2_ENTRY PictureBits picture_bits(BlockMask repeat_first_field,
+                                             BlockMask top_field_first,
                                              BlockMask flags) {
   static_assert(PictureClass::kRepeatFirstField == 1 &&
                 PictureClass::kTopFieldFirst == 2);
   if (flags == 0) return {};
-  const BlockMask pairs = (odd & flags) | (two_or_more & flags) << 1;
+  const BlockMask pairs =
+      (repeat_first_field & flags) | (top_field_first & flags) << 1;
   const std::uint32_t count = bits::count_ones(flags);
   const unsigned first = bits::trailing_zeros(flags);
   if (flags >> first == bits::every_other_bit<BlockMask>(2 * count - 1)) {

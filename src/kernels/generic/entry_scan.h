@@ -82,7 +82,7 @@ inline OtherEntry take_other_entry(const BlockClasses& classes,
   return entry;
 }
 
-// Scans the chunk bytes from p (below end) for as long as the block steps
+// Scans the chunk's bytes from start (below end) for as long as the block steps
 // take their entries, recording at most `most_pictures` pictures. Stops at
 // the first entry that they do not take, near the chunk's end, or when the
 // record is full; events.consumed says where.
@@ -101,18 +101,19 @@ inline void scan_entries(const unsigned char* const start,
   ScanMemory memory;
   bool stopped = false;
   while (!stopped) {
-    const std::ptrdiff_t known = end - block - 1;
-    if (known < 1) break;
-    const auto decided =
-        static_cast<std::uint32_t>(known < kMostDecided ? known : kMostDecided);
+    // The bytes before the chunk's last are decided ones: each has a next.
+    const std::ptrdiff_t decided_to_end = end - block - 1;
+    if (decided_to_end < 1) break;
+    const auto decided = static_cast<std::uint32_t>(
+        decided_to_end < kMostDecided ? decided_to_end : kMostDecided);
     const BlockClasses classes = kClassify(block);
     const BlockView view = view_of(classes, decided);
     std::uint32_t at = 0;
     while (at < decided) {
       const PlainPictures plain = find_plain_pictures(view, at);
       if (plain.flags != 0) {
-        const PictureBits pictures =
-            kPictureBits(classes.odd, classes.two_or_more, plain.flags);
+        const PictureBits pictures = kPictureBits(
+            classes.repeat_first_field, classes.top_field_first, plain.flags);
         if (pictures.count > most_pictures - events.pictures) {
           events.full = limited_by_record;
           stopped = true;
