@@ -3,9 +3,10 @@
 #include <cstddef>
 
 #include "accounting/count_pictures.h"
+#include "accounting/frame_accounting.h"
 #include "accounting/pair_fields.h"
-#include "framemap/entry_scan.h"
-#include "framemap/grammar.h"
+#include "format/grammar.h"
+#include "format/identifier_pair.h"
 #include "framemap/reading_operations.h"
 #include "kernels/selection.h"
 
@@ -24,18 +25,14 @@ class MarkWriter {
   MarkWriter(MarkSink& marks, std::uint32_t frame_limit)
       : marks_(marks), frame_limit_(frame_limit) {}
 
-  bool group(const GroupFields& fields, std::uint64_t start_frame) {
-    if (fields.id_first == last_first_ && fields.id_second == last_second_) {
-      return true;
-    }
-    last_first_ = fields.id_first;
-    last_second_ = fields.id_second;
+  bool group(const IdentifierPair& ids, std::uint64_t start_frame) {
+    if (ids == last_ids_) return true;
+    last_ids_ = ids;
     if (start_frame > frame_limit_) {
       failure_ = WalkStatus::kCountTooLarge;
       return false;
     }
-    if (!marks_.add({fields.id_first, fields.id_second,
-                     static_cast<std::uint32_t>(start_frame)})) {
+    if (!marks_.add({ids, static_cast<std::uint32_t>(start_frame)})) {
       failure_ = WalkStatus::kNoRoomForMark;
       return false;
     }
@@ -47,9 +44,8 @@ class MarkWriter {
  private:
   MarkSink& marks_;
   std::uint32_t frame_limit_;
-  // The pair that the first header is compared with.
-  std::int32_t last_first_ = 0;
-  std::int32_t last_second_ = 0;
+  // The pair that the first header is compared with is (0, 0).
+  IdentifierPair last_ids_;
   WalkStatus failure_ = WalkStatus::kCountTooLarge;
 };
 
@@ -68,7 +64,7 @@ struct Walk {
   CountLimits limits;
   // A group-header field that cannot be read keeps the value of the
   // previous header of this call, 0 at the first.
-  GroupFields group;
+  IdentifierPair group_ids;
   std::uint32_t picture_count = 0;
   WalkStatus failure = WalkStatus::kCountTooLarge;
   ListEnd list_end;
@@ -107,9 +103,9 @@ struct Walk {
     picture_count += to - from;
   }
 
-  bool group_header(const GroupFields& fields) {
-    group = fields;
-    if (marks.group(group, accounting.frames_so_far())) return true;
+  bool group_header(const IdentifierPair& ids) {
+    group_ids = ids;
+    if (marks.group(group_ids, accounting.frames_so_far())) return true;
     failure = marks.failure();
     return false;
   }
@@ -125,7 +121,7 @@ bool account_for(const EntryEvents& events, Walk<Accounting>& walk) {
     const EntryEvents::Header& header = events.header_list[h];
     walk.add_recorded(events, done, header.picture);
     done = header.picture;
-    if (!walk.group_header({header.id_first, header.id_second})) return false;
+    if (!walk.group_header(header.ids)) return false;
   }
   walk.add_recorded(events, done, events.pictures);
   return true;
@@ -211,11 +207,11 @@ EntryEnd read_entry(InputStream& in, Walk<Accounting>& walk,
   if (flag == kGroupHeaderValue) {
     const std::uint64_t header_offset =
         list_end != nullptr ? list_end->offset : 0;
-    const int fields_read = read_group_fields(in, walk.group);
+    const int fields_read = read_group_fields(in, walk.group_ids);
     if (observer != nullptr && fields_read < kGroupFieldCount) {
       observer->group_fields_unread(header_offset, fields_read);
     }
-    if (!walk.group_header(walk.group)) return EntryEnd::kFailed;
+    if (!walk.group_header(walk.group_ids)) return EntryEnd::kFailed;
     // The number after the four fields is the group's first picture flag
     // whatever its value. Without one the list ends here.
     std::int32_t first_flag = 0;
@@ -235,10 +231,9 @@ EntryEnd read_entry(InputStream& in, Walk<Accounting>& walk,
 
 // The walk with one procedure, which is a local object here, so that the
 // compiler can keep its counters in registers throughout.
-template <typename Accounting>
+template <FrameAccounting Accounting>
 WalkResult walk_with(InputStream& in, MarkSink& marks, Accounting accounting,
                      const WalkOptions& options, ReadObserver* observer) {
-  static_assert(is_frame_accounting<Accounting>::value);
   const KernelSet& kernels =
       options.kernels != nullptr ? *options.kernels : selected_kernels();
   WalkResult result;

@@ -2,8 +2,8 @@
 // the classification of a block of the chunk and the gathering of picture
 // bits, and the scan of a chunk built on them. Every set gives exactly what the
 // fallback set gives, which does it a byte at a time with the format's own
-// character classes; the others only do it faster. What the walk makes of the
-// classes is written once, in framemap/block_steps.h. The calls use the set
+// character classes; the others only do it faster. What the scan makes of the
+// classes is written once, in kernels/generic/. The calls use the set
 // that selected_kernels() picks for the processor (kernels/selection.h).
 //
 // Adding a set: a file kernels/<name>.cpp that defines the operations with
@@ -11,16 +11,16 @@
 // attribute, so that no code of another file is built for it) and a
 // `const KernelSet k<Name>Kernels`; its declaration below; the file in
 // src/CMakeLists.txt for the processors that have it; and its place in
-// selection.cpp, with the processor features it needs, in the selection
-// and in built_kernel_sets(). The kernel test then runs it against the
-// fallback on every processor that can run it.
+// the list of selection.cpp, with the processor features it needs. The
+// kernel tests then run it against the fallback wherever the processor, or
+// the one that the tests emulate, can run it.
 #ifndef PARSEQVM_KERNELS_KERNEL_SET_H
 #define PARSEQVM_KERNELS_KERNEL_SET_H
 
 #include <cstdint>
 
-#include "framemap/entry_scan.h"
 #include "kernels/block_classes.h"
+#include "kernels/entry_events.h"
 
 namespace parseqvm {
 
@@ -29,13 +29,14 @@ struct KernelSet {
   // The classes of the kBlockBytes bytes at `block`.
   BlockClasses (*classify)(const unsigned char* block);
   // The pictures whose flag digits are at the set bits of `flags`: their
-  // classes, each picture's repeat_first_field taken from `odd` and
-  // top_field_first from `two_or_more` at its flag's bit. As for the flags
+  // classes, each picture's two flag bits taken from the masks of the same
+  // names (BlockClasses) at its flag's bit. As for the flags
   // of plain pictures, no two of the bits are neighbours and none is the
   // block's last, so there are at most kBlockBytes / 2.
-  PictureBits (*picture_bits)(BlockMask odd, BlockMask two_or_more,
-                              BlockMask flags);
-  // scan_entries (framemap/entry_scan.h) with this set's two operations.
+  PictureBits (*picture_bits)(BlockMask repeat_first_field,
+                              BlockMask top_field_first, BlockMask flags);
+  // scan_entries (kernels/generic/entry_scan.h) with this set's two
+  // operations.
   void (*scan)(const unsigned char* start, const unsigned char* end,
                std::uint32_t most_pictures, EntryEvents& events);
 };

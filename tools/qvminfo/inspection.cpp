@@ -4,7 +4,7 @@
 #include <limits>
 #include <new>
 
-#include "framemap/frame_accounting.h"
+#include "format/field_operation.h"
 #include "framemap/header.h"
 #include "framemap/read_observer.h"
 #include "input_file.h"
@@ -35,7 +35,8 @@ class CollectedResults final : public parseqvm::CallResults {
   bool add(const parseqvm::SegmentMark& mark) override {
     if (marks_.size() >= kMostMarks) return false;
     try {
-      marks_.push_back({mark.id_first, mark.id_second, mark.start_frame});
+      marks_.push_back(
+          {mark.ids.id_first, mark.ids.id_second, mark.start_frame});
     } catch (const std::bad_alloc&) {
       out_of_memory_ = true;
       return false;

@@ -1,81 +1,23 @@
 // The first stage of the walk's fast path: a scan of the chunk, a block at
 // a time, that records the pictures and group headers that the block steps
-// take (framemap/block_steps.h) without accounting for them. The walk then
-// accounts for what the scan recorded, in order, in a loop of its own, so
+// take (kernels/generic/block_steps.h) without accounting for them. The walk
+// then accounts for what the scan recorded, in order, in a loop of its own, so
 // that neither loop waits on the other's work. Each kernel set compiles the
 // scan with its own classification (kernels/kernel_set.h).
-#ifndef PARSEQVM_FRAMEMAP_ENTRY_SCAN_H
-#define PARSEQVM_FRAMEMAP_ENTRY_SCAN_H
+#ifndef PARSEQVM_KERNELS_GENERIC_ENTRY_SCAN_H
+#define PARSEQVM_KERNELS_GENERIC_ENTRY_SCAN_H
 
 #include <cstddef>
 #include <cstdint>
 
-#include "framemap/block_steps.h"
-#include "framemap/picture_flag.h"
+#include "format/grammar.h"
+#include "format/identifier_pair.h"
+#include "format/picture_flag.h"
 #include "kernels/block_classes.h"
+#include "kernels/entry_events.h"
+#include "kernels/generic/block_steps.h"
 
 namespace parseqvm {
-
-// The pictures of a block: how many (at most 32), and their classes in the
-// layout of PictureClass.
-struct PictureBits {
-  std::uint32_t count = 0;
-  BlockMask classes = 0;
-
-  friend bool operator==(const PictureBits&, const PictureBits&) = default;
-};
-
-// What one scan found: the classes of its pictures, in order, and its group
-// headers, each by the number (within the scan) of its first picture. A
-// header's mark is due before that picture is accounted for.
-struct EntryEvents {
-  static constexpr std::uint32_t kMostPictures = 4096;
-  static constexpr std::uint32_t kMostHeaders = 512;
-  static constexpr std::uint32_t kPicturesPerWord =
-      kBlockBytes / PictureClass::kBits;
-
-  struct Header {
-    std::uint32_t picture;
-    std::int32_t id_first;
-    std::int32_t id_second;
-  };
-
-  std::uint32_t pictures = 0;
-  std::uint32_t headers = 0;
-  // The bytes of the chunk that the scan took, and whether it stopped only
-  // because this record was full.
-  std::uint32_t consumed = 0;
-  bool full = false;
-  // Picture i's class at bits 2(i mod 32) of word i / 32; one word more
-  // for a block's pictures that reach past the last.
-  BlockMask classes[kMostPictures / kPicturesPerWord + 1];
-  Header header_list[kMostHeaders];
-
-  void add_pictures(const PictureBits& block) {
-    const std::uint32_t word = pictures / kPicturesPerWord;
-    const std::uint32_t shift =
-        PictureClass::kBits * (pictures % kPicturesPerWord);
-    if (shift == 0) classes[word] = 0;
-    classes[word] |= block.classes << shift;
-    classes[word + 1] = shift == 0 ? 0 : block.classes >> (kBlockBytes - shift);
-    pictures += block.count;
-  }
-
-  // Whether the last header recorded (there is one) carries `pair`.
-  bool last_header_has(const HeaderIds& pair) const {
-    const Header& last = header_list[headers - 1];
-    return last.id_first == pair.id_first && last.id_second == pair.id_second;
-  }
-
-  // The classes of pictures i to i + 31, picture i's lowest.
-  BlockMask word_of_classes_from(std::uint32_t i) const {
-    const std::uint32_t word = i / kPicturesPerWord;
-    const std::uint32_t shift = PictureClass::kBits * (i % kPicturesPerWord);
-    BlockMask bits = classes[word] >> shift;
-    if (shift != 0) bits |= classes[word + 1] << (kBlockBytes - shift);
-    return bits;
-  }
-};
 
 // What a scan keeps from one group header to the next.
 struct ScanMemory {
@@ -123,10 +65,9 @@ inline OtherEntry take_other_entry(const BlockClasses& classes,
   if (!ids.same_as(memory.last_ids)) {
     // One spelt otherwise, with zeros before a number say, needs none either
     // when its pair is that of the last header recorded.
-    const HeaderIds pair = ids_of(header, block);
+    const IdentifierPair pair = ids_of(header, block);
     if (events.headers == 0 || !events.last_header_has(pair)) {
-      events.header_list[events.headers++] = {events.pictures, pair.id_first,
-                                              pair.id_second};
+      events.header_list[events.headers++] = {events.pictures, pair};
     }
   }
   memory.last_ids = ids;
@@ -141,7 +82,7 @@ inline OtherEntry take_other_entry(const BlockClasses& classes,
   return entry;
 }
 
-// Scans the chunk bytes from p (below end) for as long as the block steps
+// Scans the chunk's bytes from start (below end) for as long as the block steps
 // take their entries, recording at most `most_pictures` pictures. Stops at
 // the first entry that they do not take, near the chunk's end, or when the
 // record is full; events.consumed says where.
@@ -160,18 +101,19 @@ inline void scan_entries(const unsigned char* const start,
   ScanMemory memory;
   bool stopped = false;
   while (!stopped) {
-    const std::ptrdiff_t known = end - block - 1;
-    if (known < 1) break;
-    const auto decided =
-        static_cast<std::uint32_t>(known < kMostDecided ? known : kMostDecided);
+    // The bytes before the chunk's last are decided ones: each has a next.
+    const std::ptrdiff_t decided_to_end = end - block - 1;
+    if (decided_to_end < 1) break;
+    const auto decided = static_cast<std::uint32_t>(
+        decided_to_end < kMostDecided ? decided_to_end : kMostDecided);
     const BlockClasses classes = kClassify(block);
     const BlockView view = view_of(classes, decided);
     std::uint32_t at = 0;
     while (at < decided) {
       const PlainPictures plain = find_plain_pictures(view, at);
       if (plain.flags != 0) {
-        const PictureBits pictures =
-            kPictureBits(classes.odd, classes.two_or_more, plain.flags);
+        const PictureBits pictures = kPictureBits(
+            classes.repeat_first_field, classes.top_field_first, plain.flags);
         if (pictures.count > most_pictures - events.pictures) {
           events.full = limited_by_record;
           stopped = true;
