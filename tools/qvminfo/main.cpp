@@ -92,30 +92,47 @@ int run(const std::vector<std::string>& given) {
     }
   }
 
+  // In a terminal, standard error shows beside the report, which already
+  // holds each warning and rejection: they are written there only when the
+  // report goes elsewhere.
+  const bool report_beside_errors = qvminfo::both_outputs_are_terminals();
+  auto to_err = [report_beside_errors](const std::string& text,
+                                       bool in_report) {
+    if (in_report && report_beside_errors) return;
+    qvminfo::write_err(text);
+  };
   int status = kAllAccepted;
-  bool first = true;
+  bool reported = false;
   for (const std::string& file : files) {
-    const qvminfo::Inspection inspection =
-        library ? qvminfo::inspect_with(library->function(), file)
-                : qvminfo::inspect(file);
-    const bool rejected = !inspection.accepted();
-    if (rejected || (strict && !inspection.warnings.empty())) {
-      status = kSomeRejected;
-    }
+    std::unique_ptr<qvminfo::ReportSink> report;
     if (json) {
-      qvminfo::write_out(qvminfo::json_report(inspection) + "\n");
-    } else if (rejected) {
-      qvminfo::write_err("qvminfo: " + qvminfo::text_error(inspection) + "\n");
+      report = std::make_unique<qvminfo::JsonReport>();
     } else {
-      qvminfo::write_out((first ? "" : "\n") +
-                         qvminfo::text_report(inspection));
-      first = false;
-      std::string warnings = qvminfo::text_warnings(inspection);
-      for (std::size_t at = 0; at < warnings.size();) {
-        const std::size_t end = warnings.find('\n', at);
-        qvminfo::write_err("qvminfo: " + warnings.substr(at, end - at + 1));
-        at = end + 1;
-      }
+      report = std::make_unique<qvminfo::TextReport>(reported, strict);
+    }
+    const qvminfo::Inspection inspection =
+        library ? qvminfo::inspect_with(library->function(), file, *report)
+                : qvminfo::inspect(file, *report);
+    const bool rejected = !inspection.accepted();
+    const bool strictly_rejected =
+        !rejected && strict && !inspection.warnings.empty();
+    if (rejected || strictly_rejected) status = kSomeRejected;
+    if (json) continue;
+    reported = reported || inspection.header_read;
+    if (rejected) {
+      to_err("qvminfo: " + qvminfo::text_error(inspection) + "\n",
+             inspection.header_read);
+      continue;
+    }
+    const std::string warnings = qvminfo::text_warnings(inspection);
+    for (std::size_t at = 0; at < warnings.size();) {
+      const std::size_t end = warnings.find('\n', at);
+      to_err("qvminfo: " + warnings.substr(at, end - at + 1), true);
+      at = end + 1;
+    }
+    if (strictly_rejected) {
+      to_err("qvminfo: " + qvminfo::text_strict_rejection(inspection) + "\n",
+             true);
     }
   }
   return status;

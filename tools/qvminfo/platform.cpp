@@ -119,6 +119,12 @@ std::optional<std::string> name_for_library(const std::string& name) {
 void write_out(const std::string& text) {
   write_to(STD_OUTPUT_HANDLE, stdout, text);
 }
+
+bool both_outputs_are_terminals() {
+  DWORD mode = 0;
+  return GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) &&
+         GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode);
+}
 void write_err(const std::string& text) {
   write_to(STD_ERROR_HANDLE, stderr, text);
 }
@@ -167,6 +173,8 @@ std::optional<std::string> name_for_library(const std::string& name) {
 void write_out(const std::string& text) {
   std::fwrite(text.data(), 1, text.size(), stdout);
 }
+
+bool both_outputs_are_terminals() { return isatty(1) == 1 && isatty(2) == 1; }
 void write_err(const std::string& text) {
   std::fflush(stdout);
   std::fwrite(text.data(), 1, text.size(), stderr);

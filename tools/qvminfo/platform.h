@@ -46,6 +46,10 @@ std::optional<std::string> name_for_library(const std::string& name);
 void write_out(const std::string& text);
 void write_err(const std::string& text);
 
+// True when standard output and standard error both go to a terminal (a
+// console on Windows), where a person sees them side by side.
+bool both_outputs_are_terminals();
+
 #if defined(_WIN32)
 // UTF-8 to UTF-16 and back, for the Windows calls that take wide strings.
 std::wstring widen(const std::string& text);
