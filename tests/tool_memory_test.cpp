@@ -47,8 +47,7 @@ const char kHeader[] = "QuorvelFrameMap\n1\nField_Operation=0\nFrame_Rate=25\n";
 
 // Group `g`: a header whose identifier pair is new, and one picture.
 std::string group(std::uint32_t g) {
-  return "7 " + std::to_string(g % 1000) + " 0 " + std::to_string(g) +
-         " 1 2\n";
+  return "7 " + std::to_string(g % 1000) + " 0 " + std::to_string(g) + " 1 2\n";
 }
 
 bool write_marks_file(const std::string& path) {
@@ -150,7 +149,8 @@ struct MarkCounter : nlohmann::json_sax<nlohmann::json> {
 };
 
 TEST(QvminfoMemory, TenMillionMarksInTextAndJson) {
-  if (!kFootprintIsTheTools) GTEST_SKIP() << "resident memory under a sanitizer";
+  if (!kFootprintIsTheTools)
+    GTEST_SKIP() << "resident memory under a sanitizer";
   TempFolder folder;
   const std::string path = folder.file("marks.qvm");
   ASSERT_TRUE(write_marks_file(path));
@@ -192,7 +192,8 @@ TEST(QvminfoMemory, TenMillionMarksInTextAndJson) {
 }
 
 TEST(QvminfoMemory, EndlessMarksOnStandardInput) {
-  if (!kFootprintIsTheTools) GTEST_SKIP() << "resident memory under a sanitizer";
+  if (!kFootprintIsTheTools)
+    GTEST_SKIP() << "resident memory under a sanitizer";
   std::signal(SIGPIPE, SIG_IGN);
   const Running text = start_tool({"-"}, true, false);
   const Running json = start_tool({"--json", "-"}, true, false);
@@ -200,7 +201,8 @@ TEST(QvminfoMemory, EndlessMarksOnStandardInput) {
   ASSERT_GT(json.pid, 0);
   std::string bytes = kHeader;
   std::uint64_t written = 0;
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  const auto until =
+      std::chrono::steady_clock::now() + std::chrono::seconds(20);
   for (std::uint32_t g = 0; std::chrono::steady_clock::now() < until;) {
     for (const std::uint32_t end = g + 10000; g < end; ++g) bytes += group(g);
     for (const int input : {text.input, json.input}) {

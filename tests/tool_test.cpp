@@ -465,6 +465,50 @@ TEST(Qvminfo, TextReportShowsPicturesListEndAndMarks) {
       << damaged.err;
 }
 
+// In a terminal, standard output and standard error show side by side: each
+// warning is shown once, in the report. --strict says in the report that it
+// rejected the file, and on standard error when the report goes elsewhere.
+TEST(Qvminfo, EachWarningOnceInATerminalAndStrictRejectionSaid) {
+  const std::string path = example("garbled-header.qvm");
+  const std::string message = "its second identifier could not be read";
+  TempFolder folder;
+  // script gives the command a terminal for both outputs and copies what
+  // it shows into the file.
+  const std::string command =
+      "script -qec " +
+      quoted(quoted(QVMINFO_PATH) + " --strict " + quoted(path)) + " " +
+      quoted(folder.file("terminal")) + " >/dev/null 2>&1 </dev/null";
+  const int raw = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(raw));
+  EXPECT_EQ(WEXITSTATUS(raw), 1) << "--strict rejects the file";
+  const std::string shown = read_all(folder.file("terminal"));
+  auto count = [&shown](const std::string& text) {
+    std::size_t found = 0;
+    for (std::size_t at = shown.find(text); at != std::string::npos;
+         at = shown.find(text, at + 1)) {
+      ++found;
+    }
+    return found;
+  };
+  EXPECT_EQ(count(message), 1u) << shown;
+  EXPECT_EQ(count("rejected (--strict): 3 warnings"), 1u) << shown;
+
+  const ToolRun strict = run_tool({"--strict", path});
+  EXPECT_EQ(strict.status, 1);
+  EXPECT_NE(strict.out.find("  status            rejected (--strict): 3 "
+                            "warnings\n"),
+            std::string::npos)
+      << strict.out;
+  EXPECT_NE(strict.err.find("qvminfo: " + path +
+                            ": rejected (--strict): 3 warnings\n"),
+            std::string::npos)
+      << strict.err;
+  EXPECT_NE(strict.err.find(message), std::string::npos) << strict.err;
+  const ToolRun lenient = run_tool({path});
+  EXPECT_EQ(lenient.status, 0);
+  EXPECT_EQ(lenient.out.find("status"), std::string::npos) << lenient.out;
+}
+
 // A file read through standard input, a pipe or /dev/stdin gets the report
 // of the file itself.
 TEST(Qvminfo, StandardInputAndPipesReportAsTheFileDoes) {

@@ -122,8 +122,8 @@ void Output::flush() {
 }
 
 void TextReport::header(const Inspection& inspection) {
-  std::string report = (after_another_ ? "\n" : "") +
-                       shown_name(inspection.file) + "\n";
+  std::string report =
+      (after_another_ ? "\n" : "") + shown_name(inspection.file) + "\n";
   report += "  frame rate        " + std::to_string(inspection.frame_rate) +
             (inspection.read_here && !inspection.frame_rate_read
                  ? " (Frame_Rate not read)"
@@ -144,8 +144,8 @@ void TextReport::mark(const Mark& mark) {
   if (marks_ == 0) out_.add("      #    id_first   id_second  start_frame\n");
   char line[64];
   const int length =
-      std::snprintf(line, sizeof line, "%7" PRIu64 "%12" PRId32 "%12" PRId32
-                                       "%13" PRIu32 "\n",
+      std::snprintf(line, sizeof line,
+                    "%7" PRIu64 "%12" PRId32 "%12" PRId32 "%13" PRIu32 "\n",
                     marks_, mark.id_first, mark.id_second, mark.start_frame);
   out_.add(line, static_cast<std::size_t>(length));
   ++marks_;
@@ -197,12 +197,12 @@ void JsonReport::header(const Inspection& inspection) { begin(inspection); }
 
 void JsonReport::mark(const Mark& mark) {
   char entry[96];
-  const int length = std::snprintf(
-      entry, sizeof entry,
-      "%s{\"id_first\":%" PRId32 ",\"id_second\":%" PRId32
-      ",\"start_frame\":%" PRIu32 "}",
-      marks_begun_ ? "," : ",\"marks\":[", mark.id_first, mark.id_second,
-      mark.start_frame);
+  const int length =
+      std::snprintf(entry, sizeof entry,
+                    "%s{\"id_first\":%" PRId32 ",\"id_second\":%" PRId32
+                    ",\"start_frame\":%" PRIu32 "}",
+                    marks_begun_ ? "," : ",\"marks\":[", mark.id_first,
+                    mark.id_second, mark.start_frame);
   marks_begun_ = true;
   out_.add(entry, static_cast<std::size_t>(length));
 }
