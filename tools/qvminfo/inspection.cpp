@@ -12,6 +12,7 @@
 #include "interface/allocator.h"
 #include "interface/call_results.h"
 #include "interface/read_frame_map.h"
+#include "picture_reading.h"
 #include "platform.h"
 
 namespace qvminfo {
@@ -63,6 +64,24 @@ class Observations final : public parseqvm::ReadObserver {
   std::optional<Position> end_at_;
 };
 
+// The input as the library's reading reads it, each read also passed to the
+// picture reading.
+class TeeSource final : public parseqvm::ByteSource {
+ public:
+  TeeSource(InputFile& input, PictureReading& pictures)
+      : input_(input), pictures_(pictures) {}
+  std::size_t read(unsigned char* buffer, std::size_t capacity) override {
+    const std::size_t count = input_.read(buffer, capacity);
+    if (count > 0) pictures_.pass(buffer, count);
+    return count;
+  }
+  bool failed() const override { return input_.failed(); }
+
+ private:
+  InputFile& input_;
+  PictureReading& pictures_;
+};
+
 // A mark with its number among the file's marks.
 struct NumberedMark {
   std::uint64_t number;
@@ -99,6 +118,7 @@ class StreamedResults final : public parseqvm::CallResults {
     if (inspection_.mark_count >= kMostMarks) return false;
     const Mark mark{added.id_first, added.id_second, added.start_frame};
     report_.mark(mark);
+    digest_.add(mark);
     const std::uint64_t latest = mark.start_frame;
     while (!latest_.empty() && latest_.front().mark.start_frame +
                                        parseqvm::FrameTable::kRetainedFrames <
@@ -113,6 +133,7 @@ class StreamedResults final : public parseqvm::CallResults {
 
   // The marks that may start past the last frame, in order.
   const std::deque<NumberedMark>& latest_marks() const { return latest_; }
+  const MarkDigest& digest() const { return digest_; }
 
  private:
   // Marks share a start_frame only when no frame completes between their
@@ -123,6 +144,7 @@ class StreamedResults final : public parseqvm::CallResults {
   const Observations& seen_;
   ReportSink& report_;
   std::deque<NumberedMark> latest_;
+  MarkDigest digest_;
 };
 
 std::optional<std::uint64_t> line_of(const std::optional<Position>& at) {
@@ -239,6 +261,28 @@ void add_warnings(Inspection& inspection, const Observations& seen,
   }
 }
 
+// The cadence of an accepted file, when the picture reading found what the
+// library's reading found.
+void add_cadence(Inspection& inspection, PictureReading& pictures,
+                 const MarkDigest& marks) {
+  if (!pictures.started()) {
+    inspection.cadence_missing =
+        "not shown: no thread could be had for the reading of the pictures";
+    return;
+  }
+  PictureReadingResult& found = pictures.finish();
+  if (!found.list_read || found.pictures != inspection.pictures ||
+      found.frame_count != inspection.frame_count ||
+      found.marks != inspection.mark_count ||
+      found.mark_digest != marks.value()) {
+    inspection.cadence_missing =
+        "not shown: the reading of the pictures did not find the library's "
+        "pictures, frames and marks";
+    return;
+  }
+  inspection.cadence = std::move(found.cadence);
+}
+
 // Why a file that the reader took for no frame-map file is not one, when
 // its first bytes show a text of another kind.
 std::pair<std::string, std::string> not_frame_map(const InputFile& input) {
@@ -318,8 +362,10 @@ Inspection read_here(const std::string& file, ReportSink& report) {
   Observations seen(input);
   StreamedResults results(inspection, seen, report);
   parseqvm::HeapAllocator allocator;
+  PictureReading pictures;
+  TeeSource tee(input, pictures);
   const parseqvm::ReadSummary summary =
-      parseqvm::read_frame_map(input, results, allocator, &seen);
+      parseqvm::read_frame_map(tee, results, allocator, &seen);
   switch (summary.status) {
     case parseqvm::ReadStatus::kSucceeded:
       break;
@@ -353,6 +399,7 @@ Inspection read_here(const std::string& file, ReportSink& report) {
   inspection.pictures = summary.picture_count;
   if (seen.end_) inspection.list_end = list_end_of(*seen.end_, seen.end_at_);
   add_warnings(inspection, seen, results.latest_marks());
+  add_cadence(inspection, pictures, results.digest());
   return inspection;
 }
 

@@ -11,15 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "cadence.h"
+#include "mark.h"
 #include "parse_qvm.h"
 
 namespace qvminfo {
-
-struct Mark {
-  std::int32_t id_first;
-  std::int32_t id_second;
-  std::uint32_t start_frame;
-};
 
 struct ListEnd {
   enum class Reason { kEndValue, kNotANumber, kEndOfInput, kEndOfFileByte };
@@ -63,6 +59,10 @@ struct Inspection {
   // Warnings past the ones kept in `warnings`, which are the first
   // kMostWarnings.
   std::uint64_t warnings_left_out = 0;
+  // The cadence of the pictures, when the tool's own reading gave it; or
+  // why it is not shown.
+  std::optional<CadenceSummary> cadence;
+  std::string cadence_missing;
 
   bool accepted() const { return error_code.empty(); }
 };

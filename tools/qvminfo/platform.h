@@ -10,6 +10,9 @@
 #include <optional>
 #include <string>
 #include <vector>
+#if !defined(_WIN32)
+#include <thread>
+#endif
 
 namespace qvminfo {
 
@@ -30,6 +33,43 @@ int standard_input();
 long read_some(int descriptor, unsigned char* buffer, std::size_t capacity);
 
 void close_descriptor(int descriptor);
+
+// Writes `text` as the whole of the file `name`, created or replaced.
+bool write_file(const std::string& name, const std::string& text);
+
+// A pipe: its two descriptors, or false with errno set.
+bool make_pipe(int& read_end, int& write_end);
+
+// Writes all `count` bytes; false when the descriptor refuses them.
+bool write_all(int descriptor, const unsigned char* bytes, std::size_t count);
+
+// A function run on a thread of its own. The thread is joined by join() or
+// when the object goes.
+class Thread {
+ public:
+  Thread() = default;
+  ~Thread() { join(); }
+  Thread(const Thread&) = delete;
+  Thread& operator=(const Thread&) = delete;
+
+  // False when no thread could be had.
+  bool start(void (*run)(void*), void* argument);
+  void join();
+
+  // What the thread runs.
+  struct Task {
+    void (*run)(void*) = nullptr;
+    void* argument = nullptr;
+  };
+
+ private:
+#if defined(_WIN32)
+  void* handle_ = nullptr;
+  Task task_;
+#else
+  std::thread thread_;
+#endif
+};
 
 // True when `name` names a directory.
 bool is_directory(const std::string& name);

@@ -1,5 +1,6 @@
 #include "report.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <nlohmann/json.hpp>
@@ -106,6 +107,164 @@ nlohmann::ordered_json warnings_json(const Inspection& inspection) {
   return warnings;
 }
 
+std::string percent(std::uint64_t part, std::uint64_t whole) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%.1f%%",
+                whole == 0 ? 0.0
+                           : 100.0 * static_cast<double>(part) /
+                                 static_cast<double>(whole));
+  return text;
+}
+
+std::string left_out_line(std::uint64_t left_out) {
+  return left_out == 0
+             ? ""
+             : "          (" + std::to_string(left_out) + " more not listed)\n";
+}
+
+std::string mark_text(const CadenceBreak& at) {
+  return at.mark ? "segment mark " + std::to_string(*at.mark)
+                 : "before the first mark";
+}
+
+std::string cadence_text(const Inspection& inspection) {
+  if (!inspection.cadence) {
+    return inspection.cadence_missing.empty()
+               ? ""
+               : "  cadence           " + inspection.cadence_missing + "\n";
+  }
+  const CadenceSummary& cadence = *inspection.cadence;
+  std::string text = "  cadence           ";
+  bool first = true;
+  for (std::size_t k = 0; k < kCadenceKinds; ++k) {
+    if (cadence.kind_pictures[k] == 0) continue;
+    text += (first ? "" : ", ") +
+            std::string(cadence_kind_name(static_cast<CadenceKind>(k))) + " " +
+            percent(cadence.kind_pictures[k], cadence.pictures);
+    first = false;
+  }
+  if (first) text += "no pictures";
+  text += "; " + std::to_string(cadence.break_count) + " cadence breaks\n";
+  text += "    flag classes    top first " +
+          std::to_string(cadence.classes[2]) + ", top first repeated " +
+          std::to_string(cadence.classes[3]) + ", bottom first " +
+          std::to_string(cadence.classes[0]) + ", bottom first repeated " +
+          std::to_string(cadence.classes[1]) + "\n";
+  text +=
+      "    stretches       " +
+      std::to_string(cadence.stretches.size() + cadence.stretches_left_out) +
+      "\n";
+  if (!cadence.stretches.empty()) {
+    text +=
+        "      first picture    pictures  kind                   "
+        "first frame      frames\n";
+  }
+  for (const Stretch& stretch : cadence.stretches) {
+    char line[160];
+    std::snprintf(
+        line, sizeof line,
+        "%19" PRIu64 "%12" PRIu64 "  %-21s%13" PRIu64 "%12" PRIu64 "\n",
+        stretch.first_picture, stretch.pictures,
+        cadence_kind_name(stretch.kind), stretch.first_frame, stretch.frames);
+    text += line;
+  }
+  text += left_out_line(cadence.stretches_left_out);
+  text += "    cadence breaks  " + std::to_string(cadence.break_count) + "\n";
+  for (const CadenceBreak& at : cadence.breaks) {
+    text += "          picture " + std::to_string(at.picture) + " (" +
+            mark_text(at) + ")\n";
+  }
+  text += left_out_line(cadence.break_count - cadence.breaks.size());
+  text += "    by mark         " +
+          std::to_string(cadence.marks.size() + cadence.marks_left_out) + "\n";
+  for (std::size_t n = 0; n < cadence.marks.size(); ++n) {
+    const MarkCadence& mark = cadence.marks[n];
+    const bool empty =
+        std::all_of(mark.pictures.begin(), mark.pictures.end(),
+                    [](std::uint64_t count) { return count == 0; });
+    text += "          segment mark " + std::to_string(n) + " (" +
+            std::to_string(mark.mark.id_first) + ", " +
+            std::to_string(mark.mark.id_second) + "): " +
+            (empty ? "no pictures"
+                   : cadence_kind_name(dominant_kind(mark.pictures))) +
+            "\n";
+  }
+  text += left_out_line(cadence.marks_left_out);
+  return text;
+}
+
+nlohmann::ordered_json kind_counts_json(const KindCounts& counts) {
+  nlohmann::ordered_json result;
+  for (std::size_t k = 0; k < kCadenceKinds; ++k) {
+    result[cadence_kind_code(static_cast<CadenceKind>(k))] = counts[k];
+  }
+  return result;
+}
+
+nlohmann::ordered_json cadence_json(const Inspection& inspection) {
+  nlohmann::ordered_json result;
+  if (!inspection.cadence) {
+    result["missing"] = inspection.cadence_missing;
+    return result;
+  }
+  const CadenceSummary& cadence = *inspection.cadence;
+  result["classes"] = {{"top_first", cadence.classes[2]},
+                       {"top_first_repeated", cadence.classes[3]},
+                       {"bottom_first", cadence.classes[0]},
+                       {"bottom_first_repeated", cadence.classes[1]}};
+  nlohmann::ordered_json kinds;
+  for (std::size_t k = 0; k < kCadenceKinds; ++k) {
+    const double share = cadence.pictures == 0
+                             ? 0.0
+                             : static_cast<double>(cadence.kind_pictures[k]) /
+                                   static_cast<double>(cadence.pictures);
+    kinds[cadence_kind_code(static_cast<CadenceKind>(k))] = {
+        {"pictures", cadence.kind_pictures[k]}, {"share", share}};
+  }
+  result["kinds"] = std::move(kinds);
+  result["limit"] = CadenceSummary::kMostListed;
+  nlohmann::ordered_json stretches = nlohmann::ordered_json::array();
+  for (const Stretch& stretch : cadence.stretches) {
+    stretches.push_back({{"first_picture", stretch.first_picture},
+                         {"pictures", stretch.pictures},
+                         {"kind", cadence_kind_code(stretch.kind)},
+                         {"first_frame", stretch.first_frame},
+                         {"frames", stretch.frames}});
+  }
+  result["stretches"] = std::move(stretches);
+  result["stretch_count"] =
+      cadence.stretches.size() + cadence.stretches_left_out;
+  result["stretches_left_out"] = cadence.stretches_left_out;
+  nlohmann::ordered_json breaks = nlohmann::ordered_json::array();
+  for (const CadenceBreak& at : cadence.breaks) {
+    nlohmann::ordered_json entry;
+    entry["picture"] = at.picture;
+    entry["mark"] = at.mark ? nlohmann::ordered_json(*at.mark)
+                            : nlohmann::ordered_json(nullptr);
+    breaks.push_back(std::move(entry));
+  }
+  result["breaks"] = std::move(breaks);
+  result["break_count"] = cadence.break_count;
+  result["breaks_left_out"] = cadence.break_count - cadence.breaks.size();
+  nlohmann::ordered_json marks = nlohmann::ordered_json::array();
+  for (const MarkCadence& mark : cadence.marks) {
+    const bool empty =
+        std::all_of(mark.pictures.begin(), mark.pictures.end(),
+                    [](std::uint64_t count) { return count == 0; });
+    nlohmann::ordered_json entry;
+    entry["id_first"] = mark.mark.id_first;
+    entry["id_second"] = mark.mark.id_second;
+    entry["kind"] = empty ? nlohmann::ordered_json(nullptr)
+                          : nlohmann::ordered_json(cadence_kind_code(
+                                dominant_kind(mark.pictures)));
+    entry["pictures"] = kind_counts_json(mark.pictures);
+    marks.push_back(std::move(entry));
+  }
+  result["marks"] = std::move(marks);
+  result["marks_left_out"] = cadence.marks_left_out;
+  return result;
+}
+
 }  // namespace
 
 void Output::add(const std::string& text) { add(text.data(), text.size()); }
@@ -170,6 +329,7 @@ void TextReport::end(const Inspection& inspection) {
       report +=
           "  entry list        " + end_description(*inspection.list_end) + "\n";
     }
+    report += cadence_text(inspection);
     report += "  warnings          " + warning_count(inspection) + "\n";
     for (const Warning& warning : inspection.warnings) {
       report += "    " + warning.code + ": " + warning.message + "\n";
@@ -236,6 +396,7 @@ void JsonReport::end(const Inspection& inspection) {
       report += ",\"warnings_left_out\":" +
                 std::to_string(inspection.warnings_left_out);
     }
+    report += ",\"cadence\":" + json_text(cadence_json(inspection));
   }
   out_.add(report + "}\n");
   out_.flush();
