@@ -8,7 +8,7 @@ PARSEQVM_TOOL_PACKAGES=(cmake ninja-build g++ libcli11-dev nlohmann-json3-dev)
 # languages need.
 PARSEQVM_BASE_PACKAGES=("${PARSEQVM_TOOL_PACKAGES[@]}" googletest libgtest-dev
   libbenchmark-dev clang libclang-rt-14-dev llvm time pkg-config mono-mcs
-  mono-runtime fpc)
+  mono-runtime fpc librsvg2-bin)
 PARSEQVM_WINDOWS_PACKAGES=(g++-mingw-w64-i686 g++-mingw-w64-x86-64
   binutils-mingw-w64-i686 binutils-mingw-w64-x86-64 wine wine64 wine32:i386)
 # scripts/release: the MSVC import libraries (llvm-dlltool, above), the
