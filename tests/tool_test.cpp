@@ -834,7 +834,7 @@ TEST(Qvminfo, CadenceCountsFlagClassesAndCoversADamagedFile) {
 
   const ToolRun text = run_tool({example("film-pair-fields.qvm")});
   for (const char* line :
-       {"  cadence           pulldown film 100.0%; 0 cadence breaks\n",
+       {"  cadence           pulldown film 100.0%; cadence breaks 0\n",
         "    flag classes    top first 30, top first repeated 30, bottom first "
         "30, bottom first repeated 30\n",
         "                  0         120  pulldown film                    0 "

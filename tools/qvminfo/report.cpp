@@ -144,7 +144,7 @@ std::string cadence_text(const Inspection& inspection) {
     first = false;
   }
   if (first) text += "no pictures";
-  text += "; " + std::to_string(cadence.break_count) + " cadence breaks\n";
+  text += "; cadence breaks " + std::to_string(cadence.break_count) + "\n";
   text += "    flag classes    top first " +
           std::to_string(cadence.classes[2]) + ", top first repeated " +
           std::to_string(cadence.classes[3]) + ", bottom first " +

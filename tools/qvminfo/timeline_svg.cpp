@@ -95,8 +95,8 @@ std::string timeline_svg(const std::string& title,
   svg += "<text x=\"" + std::to_string(kBandLeft) +
          "\" y=\"22\" font-size=\"13\">" + escaped(title) + ": " +
          std::to_string(cadence.pictures) + " pictures, " +
-         std::to_string(cadence.frames) + " frames, " +
-         std::to_string(cadence.break_count) + " cadence breaks</text>\n";
+         std::to_string(cadence.frames) + " frames, cadence breaks " +
+         std::to_string(cadence.break_count) + "</text>\n";
 
   // The band: runs of bins of one dominant kind, one rectangle each.
   svg += "<g id=\"band\">\n";
