@@ -251,7 +251,7 @@ void CadenceTracker::extend(const Seen& seen) {
   const auto kind = static_cast<std::size_t>(stretch_.kind);
   ++summary_.kind_pictures[kind];
   if (seen.mark && *seen.mark < summary_.marks.size()) {
-    ++summary_.marks[*seen.mark].pictures[kind];
+    ++summary_.marks[static_cast<std::size_t>(*seen.mark)].pictures[kind];
   }
   TimelineBin& bin = bin_of(seen.number);
   const bool first_in_bin =
