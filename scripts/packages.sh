@@ -1,9 +1,14 @@
 # Debian packages the build and tests need, and a helper that installs the
 # missing ones. Sourced by the scripts beside it.
 
-PARSEQVM_BASE_PACKAGES=(cmake ninja-build g++ googletest libgtest-dev
-  libbenchmark-dev libcli11-dev nlohmann-json3-dev clang libclang-rt-14-dev
-  llvm time pkg-config mono-mcs mono-runtime fpc qemu-user)
+# scripts/qvminfo: a compiler, the build tools and the tool's two header
+# libraries, nothing more.
+PARSEQVM_TOOL_PACKAGES=(cmake ninja-build g++ libcli11-dev nlohmann-json3-dev)
+# scripts/test: those, and what the tests, benchmarks and hosts in other
+# languages need.
+PARSEQVM_BASE_PACKAGES=("${PARSEQVM_TOOL_PACKAGES[@]}" googletest libgtest-dev
+  libbenchmark-dev clang libclang-rt-14-dev llvm time pkg-config mono-mcs
+  mono-runtime fpc librsvg2-bin qemu-user)
 PARSEQVM_WINDOWS_PACKAGES=(g++-mingw-w64-i686 g++-mingw-w64-x86-64
   binutils-mingw-w64-i686 binutils-mingw-w64-x86-64 wine wine64 wine32:i386)
 # scripts/release: the MSVC import libraries (llvm-dlltool, above), the

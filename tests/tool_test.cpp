@@ -210,6 +210,14 @@ TEST(Qvminfo, DamagedCopiesGiveTheLibrarysNumbers) {
     expect_library_numbers(reports[i], files[i]);
     if (reports[i].contains("error")) continue;
     ++accepted;
+    // The picture reading found the library's pictures, frames and marks.
+    const json& cadence = reports[i]["cadence"];
+    ASSERT_TRUE(cadence.contains("stretches")) << cadence;
+    std::uint64_t frames = 0;
+    for (const json& stretch : cadence["stretches"]) {
+      frames += stretch["frames"].get<std::uint64_t>();
+    }
+    EXPECT_EQ(frames, reports[i]["frame_count"].get<std::uint64_t>());
     SCOPED_TRACE(reports[i].dump());
     json& end = reports[i]["list_end"];
     const std::size_t offset = end["offset"];
@@ -465,6 +473,50 @@ TEST(Qvminfo, TextReportShowsPicturesListEndAndMarks) {
       << damaged.err;
 }
 
+// In a terminal, standard output and standard error show side by side: each
+// warning is shown once, in the report. --strict says in the report that it
+// rejected the file, and on standard error when the report goes elsewhere.
+TEST(Qvminfo, EachWarningOnceInATerminalAndStrictRejectionSaid) {
+  const std::string path = example("garbled-header.qvm");
+  const std::string message = "its second identifier could not be read";
+  TempFolder folder;
+  // script gives the command a terminal for both outputs and copies what
+  // it shows into the file.
+  const std::string command =
+      "script -qec " +
+      quoted(quoted(QVMINFO_PATH) + " --strict " + quoted(path)) + " " +
+      quoted(folder.file("terminal")) + " >/dev/null 2>&1 </dev/null";
+  const int raw = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(raw));
+  EXPECT_EQ(WEXITSTATUS(raw), 1) << "--strict rejects the file";
+  const std::string shown = read_all(folder.file("terminal"));
+  auto count = [&shown](const std::string& text) {
+    std::size_t found = 0;
+    for (std::size_t at = shown.find(text); at != std::string::npos;
+         at = shown.find(text, at + 1)) {
+      ++found;
+    }
+    return found;
+  };
+  EXPECT_EQ(count(message), 1u) << shown;
+  EXPECT_EQ(count("rejected (--strict): 3 warnings"), 1u) << shown;
+
+  const ToolRun strict = run_tool({"--strict", path});
+  EXPECT_EQ(strict.status, 1);
+  EXPECT_NE(strict.out.find("  status            rejected (--strict): 3 "
+                            "warnings\n"),
+            std::string::npos)
+      << strict.out;
+  EXPECT_NE(strict.err.find("qvminfo: " + path +
+                            ": rejected (--strict): 3 warnings\n"),
+            std::string::npos)
+      << strict.err;
+  EXPECT_NE(strict.err.find(message), std::string::npos) << strict.err;
+  const ToolRun lenient = run_tool({path});
+  EXPECT_EQ(lenient.status, 0);
+  EXPECT_EQ(lenient.out.find("status"), std::string::npos) << lenient.out;
+}
+
 // A file read through standard input, a pipe or /dev/stdin gets the report
 // of the file itself.
 TEST(Qvminfo, StandardInputAndPipesReportAsTheFileDoes) {
@@ -570,6 +622,225 @@ TEST(Qvminfo, KeepsEveryMarkOfALargeFile) {
     ASSERT_EQ(report["marks"].size(), 100000u);
     EXPECT_EQ(report["marks"][99999]["id_first"], 99999);
     EXPECT_EQ(report["marks"][99999]["start_frame"], 199998);
+  }
+}
+
+// The pictures' flags, one entry each, after a group header with the pair
+// (n, 1) for each group n.
+std::string groups_of_flags(const std::vector<std::vector<int>>& groups) {
+  std::string entries;
+  for (std::size_t g = 0; g < groups.size(); ++g) {
+    entries.append("7 ").append(std::to_string(g)).append(" 0 ");
+    entries.append(std::to_string(g + 1)).append(" 1");
+    for (const int flag : groups[g]) {
+      entries.append(" ").append(std::to_string(flag));
+    }
+    entries.append("\n");
+  }
+  return entries + "9\n";
+}
+
+// `count` pictures of the film cycle 3, 0, 1, 2 from `phase`.
+std::vector<int> film(int count, int phase = 0) {
+  constexpr int kCycle[] = {3, 0, 1, 2};
+  std::vector<int> flags;
+  for (int n = 0; n < count; ++n) flags.push_back(kCycle[(n + phase) % 4]);
+  return flags;
+}
+
+std::vector<int> joined(std::vector<int> first, const std::vector<int>& then) {
+  first.insert(first.end(), then.begin(), then.end());
+  return first;
+}
+
+// Small files with known cadences: each stretch by its first picture, its
+// length and kind, each break by its picture and mark, each mark's dominant
+// kind. The frames of every stretch are checked against the library: a
+// copy with a group header of a new pair before the stretch's first picture
+// gets a mark whose start_frame is the stretch's first frame.
+TEST(Qvminfo, CadenceOfSmallFiles) {
+  struct Expected {
+    std::uint64_t first_picture;
+    std::uint64_t pictures;
+    const char* kind;
+  };
+  std::vector<int> dropped = film(40);
+  dropped.erase(dropped.begin() + 17);
+  std::vector<int> glitch = film(40);
+  glitch[17] = 2;  // a 0 damaged; the cycle goes on in its phase
+  const struct {
+    const char* name;
+    std::vector<std::vector<int>> groups;
+    std::vector<Expected> stretches;
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> breaks;
+    std::vector<const char*> mark_kinds;
+  } cases[] = {
+      {"film, phase 0",
+       {film(40, 0)},
+       {{0, 40, "pulldown_film"}},
+       {},
+       {"pulldown_film"}},
+      {"film, phase 1",
+       {film(40, 1)},
+       {{0, 40, "pulldown_film"}},
+       {},
+       {"pulldown_film"}},
+      {"film, phase 2",
+       {film(41, 2)},
+       {{0, 41, "pulldown_film"}},
+       {},
+       {"pulldown_film"}},
+      {"film, phase 3",
+       {film(42, 3)},
+       {{0, 42, "pulldown_film"}},
+       {},
+       {"pulldown_film"}},
+      {"top first",
+       {std::vector<int>(40, 2)},
+       {{0, 40, "top_first"}},
+       {},
+       {"top_first"}},
+      {"bottom first",
+       {std::vector<int>(40, 0)},
+       {{0, 40, "bottom_first"}},
+       {},
+       {"bottom_first"}},
+      {"film that lost a picture",
+       {dropped},
+       {{0, 17, "pulldown_film"}, {17, 22, "pulldown_film"}},
+       {{17, 0}},
+       {"pulldown_film"}},
+      {"film with a damaged flag",
+       {glitch},
+       {{0, 40, "pulldown_film"}},
+       {{17, 0}},
+       {"pulldown_film"}},
+      {"segments of three kinds",
+       {film(40), std::vector<int>(30, 2), std::vector<int>(20, 0)},
+       {{0, 40, "pulldown_film"},
+        {40, 30, "top_first"},
+        {70, 20, "bottom_first"}},
+       {},
+       {"pulldown_film", "top_first", "bottom_first"}},
+      {"a mark of mixed kinds",
+       {joined(film(24), std::vector<int>(8, 2)), joined(film(8), film(32))},
+       {{0, 24, "pulldown_film"},
+        {24, 8, "top_first"},
+        {32, 40, "pulldown_film"}},
+       {},
+       {"pulldown_film", "pulldown_film"}},
+      {"values past 3",
+       {{5, 0, 1, 4, 5, 0, 1, 6, 5, 0, 1, 8}},
+       {{0, 12, "pulldown_film"}},
+       {},
+       {"pulldown_film"}},
+      {"no regular pattern",
+       {{1, 1, 3, 3, 1, 3, 1, 1}},
+       {{0, 8, "other"}},
+       {},
+       {"other"}},
+      {"top first between other pictures",
+       {joined(joined({1, 3, 3, 1, 1}, std::vector<int>(10, 2)), {3, 3, 1, 1})},
+       {{0, 5, "other"}, {5, 10, "top_first"}, {15, 4, "other"}},
+       {},
+       {"top_first"}},
+  };
+  TempFolder folder;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = folder.file("cadence.qvm");
+    ASSERT_TRUE(write_file(path, frame_map(0, groups_of_flags(c.groups))));
+    const ToolRun run = run_tool({"--json", path});
+    ASSERT_EQ(run.status, 0) << run.err;
+    json report = json_lines(run.out).at(0);
+    const json& cadence = report["cadence"];
+    ASSERT_TRUE(cadence.contains("stretches")) << cadence;
+    ASSERT_EQ(cadence["stretches"].size(), c.stretches.size()) << cadence;
+    std::uint64_t frames = 0;
+    for (std::size_t i = 0; i < c.stretches.size(); ++i) {
+      const json& stretch = cadence["stretches"][i];
+      EXPECT_EQ(stretch["first_picture"], c.stretches[i].first_picture);
+      EXPECT_EQ(stretch["pictures"], c.stretches[i].pictures);
+      EXPECT_EQ(stretch["kind"], c.stretches[i].kind);
+      frames += stretch["frames"].get<std::uint64_t>();
+      // The library's start_frame for a mark where the stretch starts: the
+      // group's own at its first picture, or one put in before the picture.
+      std::uint64_t at = c.stretches[i].first_picture;
+      std::size_t g = 0;
+      while (at >= c.groups[g].size()) at -= c.groups[g++].size();
+      if (at == 0) {
+        EXPECT_EQ(stretch["first_frame"],
+                  library_answer(path)["marks"][g]["start_frame"]);
+        continue;
+      }
+      std::string entries = groups_of_flags(c.groups);
+      std::size_t flag_at = 0;
+      for (std::size_t n = 0; n < g; ++n) {
+        flag_at = entries.find('\n', flag_at) + 1;
+      }
+      for (std::uint64_t n = 0; n < 5 + at; ++n) {
+        flag_at = entries.find(' ', flag_at) + 1;
+      }
+      entries.insert(flag_at, "7 99 0 -5 -5 ");
+      const std::string marked = folder.file("marked.qvm");
+      ASSERT_TRUE(write_file(marked, frame_map(0, entries)));
+      const json answer = library_answer(marked);
+      bool found = false;
+      for (const json& mark : answer["marks"]) {
+        if (mark["id_first"] != -5) continue;
+        EXPECT_EQ(stretch["first_frame"], mark["start_frame"]) << i;
+        found = true;
+      }
+      EXPECT_TRUE(found);
+    }
+    EXPECT_EQ(frames, report["frame_count"].get<std::uint64_t>());
+    ASSERT_EQ(cadence["breaks"].size(), c.breaks.size()) << cadence;
+    for (std::size_t i = 0; i < c.breaks.size(); ++i) {
+      EXPECT_EQ(cadence["breaks"][i]["picture"], c.breaks[i].first);
+      EXPECT_EQ(cadence["breaks"][i]["mark"], c.breaks[i].second);
+    }
+    EXPECT_EQ(cadence["break_count"], c.breaks.size());
+    ASSERT_EQ(cadence["marks"].size(), c.mark_kinds.size());
+    for (std::size_t i = 0; i < c.mark_kinds.size(); ++i) {
+      EXPECT_EQ(cadence["marks"][i]["kind"], c.mark_kinds[i]) << i;
+    }
+    std::uint64_t pictures = 0;
+    for (const auto& [kind, share] : cadence["kinds"].items()) {
+      pictures += share["pictures"].get<std::uint64_t>();
+    }
+    EXPECT_EQ(pictures, report["pictures"].get<std::uint64_t>());
+  }
+}
+
+TEST(Qvminfo, CadenceCountsFlagClassesAndCoversADamagedFile) {
+  TempFolder folder;
+  const std::string path = folder.file("classes.qvm");
+  // 4, 6 and 8 are top first; 5 top first with a repeated field.
+  ASSERT_TRUE(write_file(
+      path, frame_map(0, groups_of_flags({{0, 1, 2, 3, 4, 5, 6, 8}}))));
+  json classes =
+      json_lines(run_tool({"--json", path}).out).at(0)["cadence"]["classes"];
+  EXPECT_EQ(classes, json({{"top_first", 4},
+                           {"top_first_repeated", 2},
+                           {"bottom_first", 1},
+                           {"bottom_first_repeated", 1}}));
+
+  const ToolRun damaged = run_tool({"--json", example("cut-short.qvm")});
+  json report = json_lines(damaged.out).at(0);
+  EXPECT_EQ(codes(report).back(), "no_end_value");
+  const json& cadence = report["cadence"];
+  EXPECT_EQ(cadence["kinds"]["top_first"]["pictures"], report["pictures"]);
+  EXPECT_EQ(cadence["stretches"].at(0)["frames"], report["frame_count"]);
+
+  const ToolRun text = run_tool({example("film-pair-fields.qvm")});
+  for (const char* line :
+       {"  cadence           pulldown film 100.0%; cadence breaks 0\n",
+        "    flag classes    top first 30, top first repeated 30, bottom first "
+        "30, bottom first repeated 30\n",
+        "                  0         120  pulldown film                    0 "
+        "        147\n",
+        "          segment mark 0 (1, 1): pulldown film\n"}) {
+    EXPECT_NE(text.out.find(line), std::string::npos) << line << text.out;
   }
 }
 

@@ -33,8 +33,8 @@ function(expect text pattern)
 endfunction()
 
 run_tool(0 --json "${good}" "${cut}")
-expect("${out}" "s\\\\u00e9quence \\\\u2603 \\\\u65e5\\\\u672c\\.qvm\",\"frame_count\":118")
-expect("${out}" "coup\\\\u00e9\\.qvm\",\"frame_count\":22,.*\"list_end\":{\"reason\":\"end_of_input\",\"offset\":[0-9]+,\"line\":29,\"column\":6}")
+expect("${out}" "s\\\\u00e9quence \\\\u2603 \\\\u65e5\\\\u672c\\.qvm\",\"marks\":[^\n]*\"frame_count\":118")
+expect("${out}" "coup\\\\u00e9\\.qvm\",\"marks\":[^\n]*\"frame_count\":22,.*\"list_end\":{\"reason\":\"end_of_input\",\"offset\":[0-9]+,\"line\":29,\"column\":6}")
 expect("${out}" "\"code\":\"no_end_value\"")
 
 run_tool(0 "${good}")
@@ -46,12 +46,12 @@ expect("${out}" "ended by the end value 9 at line 125, column 1")
 run_tool(1 --json --library "${folder}/_ParseQVM.dll" "${good}"
          "${EXAMPLES}/segments.qvm")
 expect("${out}" "\"code\":\"unrepresentable_name\"")
-expect("${out}" "segments\\.qvm\",\"frame_count\":118,\"frame_rate\":25,\"marks\"")
+expect("${out}" "segments\\.qvm\",\"marks\":[^\n]*}],\"frame_count\":118,\"frame_rate\":25")
 
 run_tool(1 --json "${folder}/absent ☃.qvm")
 expect("${out}" "\\\\u2603\\.qvm\",\"error\":\"cannot be opened: No such file or directory\",\"code\":\"cannot_open\"")
 
 set(input INPUT_FILE "${cut}")
 run_tool(0 --json -)
-expect("${out}" "{\"file\":\"-\",\"frame_count\":22,")
+expect("${out}" "{\"file\":\"-\",\"marks\":[^\n]*}],\"frame_count\":22,")
 expect("${out}" "\"line\":29,\"column\":6")

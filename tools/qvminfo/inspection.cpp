@@ -1,9 +1,11 @@
 #include "inspection.h"
 
 #include <algorithm>
+#include <deque>
 #include <limits>
-#include <new>
 
+#include "accounting/frame_accounting.h"
+#include "accounting/frame_table.h"
 #include "format/field_operation.h"
 #include "framemap/header.h"
 #include "framemap/read_observer.h"
@@ -11,6 +13,7 @@
 #include "interface/allocator.h"
 #include "interface/call_results.h"
 #include "interface/read_frame_map.h"
+#include "picture_reading.h"
 #include "platform.h"
 
 namespace qvminfo {
@@ -21,34 +24,6 @@ constexpr std::int64_t kLargestArray = std::numeric_limits<std::int32_t>::max();
 // elements.
 constexpr std::size_t kMostMarks =
     static_cast<std::size_t>((kLargestArray - 5) / 3 + 1);
-
-// The results of one reading, kept in lists that grow: every mark fits, as
-// in a caller's array as large as an array can be.
-class CollectedResults final : public parseqvm::CallResults {
- public:
-  void write_frame_rate(std::int32_t frame_rate) override {
-    frame_rate_ = frame_rate;
-  }
-  void write_frame_count(std::uint32_t frame_count) override {
-    frame_count_ = frame_count;
-  }
-  bool add(const parseqvm::SegmentMark& mark) override {
-    if (marks_.size() >= kMostMarks) return false;
-    try {
-      marks_.push_back(
-          {mark.ids.id_first, mark.ids.id_second, mark.start_frame});
-    } catch (const std::bad_alloc&) {
-      out_of_memory_ = true;
-      return false;
-    }
-    return true;
-  }
-
-  std::int32_t frame_rate_ = 0;
-  std::uint32_t frame_count_ = 0;
-  std::vector<Mark> marks_;
-  bool out_of_memory_ = false;
-};
 
 // Keeps what the reader tells, with the positions of its offsets, taken
 // while the bytes around them are still at hand.
@@ -68,7 +43,12 @@ class Observations final : public parseqvm::ReadObserver {
   }
   void group_fields_unread(std::uint64_t header_offset,
                            int fields_read) override {
-    unread_fields_.push_back({input_.position_of(header_offset), fields_read});
+    if (unread_fields_.size() < kMostWarnings) {
+      unread_fields_.push_back(
+          {input_.position_of(header_offset), fields_read});
+    } else {
+      ++unread_fields_left_out_;
+    }
   }
   void list_ended(const parseqvm::ListEnd& end) override {
     end_ = end;
@@ -80,8 +60,92 @@ class Observations final : public parseqvm::ReadObserver {
   std::optional<Position> field_operation_at_;
   std::optional<Position> frame_rate_at_;
   std::vector<UnreadFields> unread_fields_;
+  std::uint64_t unread_fields_left_out_ = 0;
   std::optional<parseqvm::ListEnd> end_;
   std::optional<Position> end_at_;
+};
+
+// The input as the library's reading reads it, each read also passed to the
+// picture reading.
+class TeeSource final : public parseqvm::ByteSource {
+ public:
+  TeeSource(InputFile& input, PictureReading& pictures)
+      : input_(input), pictures_(pictures) {}
+  std::size_t read(unsigned char* buffer, std::size_t capacity) override {
+    const std::size_t count = input_.read(buffer, capacity);
+    if (count > 0) pictures_.pass(buffer, count);
+    return count;
+  }
+  bool failed() const override { return input_.failed(); }
+
+ private:
+  InputFile& input_;
+  PictureReading& pictures_;
+};
+
+// A mark with its number among the file's marks.
+struct NumberedMark {
+  std::uint64_t number;
+  Mark mark;
+};
+
+// The results of one reading, handed on as they come: the header's fields
+// and each mark go to the report at once. Only the latest marks are kept,
+// those that may start past the last frame: the tail trim removes frames
+// from the retained window alone, so the frame count is at most
+// kRetainedFrames below the latest mark's start_frame.
+class StreamedResults final : public parseqvm::CallResults {
+ public:
+  StreamedResults(Inspection& inspection, const Observations& seen,
+                  ReportSink& report)
+      : inspection_(inspection), seen_(seen), report_(report) {}
+
+  void write_frame_rate(std::int32_t frame_rate) override {
+    inspection_.frame_rate = frame_rate;
+    if (seen_.header_) {
+      const parseqvm::HeaderReport& header = *seen_.header_;
+      inspection_.field_operation_read = header.field_operation.read;
+      inspection_.field_operation =
+          header.field_operation.read ? header.field_operation.value : 0;
+      inspection_.frame_rate_read = header.frame_rate.read;
+    }
+    inspection_.header_read = true;
+    report_.header(inspection_);
+  }
+  void write_frame_count(std::uint32_t frame_count) override {
+    inspection_.frame_count = frame_count;
+  }
+  bool add(const parseqvm::SegmentMark& added) override {
+    if (inspection_.mark_count >= kMostMarks) return false;
+    const Mark mark{added.ids.id_first, added.ids.id_second, added.start_frame};
+    report_.mark(mark);
+    digest_.add(mark);
+    const std::uint64_t latest = mark.start_frame;
+    while (!latest_.empty() && latest_.front().mark.start_frame +
+                                       parseqvm::FrameTable::kRetainedFrames <
+                                   latest) {
+      latest_.pop_front();
+    }
+    if (latest_.size() == kMostKept) latest_.pop_front();
+    latest_.push_back({inspection_.mark_count, mark});
+    ++inspection_.mark_count;
+    return true;
+  }
+
+  // The marks that may start past the last frame, in order.
+  const std::deque<NumberedMark>& latest_marks() const { return latest_; }
+  const MarkDigest& digest() const { return digest_; }
+
+ private:
+  // Marks share a start_frame only when no frame completes between their
+  // group headers; this many in a few frames is far past any real file.
+  static constexpr std::size_t kMostKept = 4096;
+
+  Inspection& inspection_;
+  const Observations& seen_;
+  ReportSink& report_;
+  std::deque<NumberedMark> latest_;
+  MarkDigest digest_;
 };
 
 std::optional<std::uint64_t> line_of(const std::optional<Position>& at) {
@@ -127,10 +191,15 @@ constexpr std::int32_t kUsualEndValue = 9;
 constexpr const char* kGroupFieldNames[] = {
     "group number", "position", "first identifier", "second identifier"};
 
-void add_warnings(Inspection& inspection, const Observations& seen) {
+void add_warnings(Inspection& inspection, const Observations& seen,
+                  const std::deque<NumberedMark>& latest_marks) {
   auto warn = [&inspection](const char* code, std::string message,
                             std::optional<std::uint64_t> line) {
-    inspection.warnings.push_back({code, std::move(message), line});
+    if (inspection.warnings.size() < kMostWarnings) {
+      inspection.warnings.push_back({code, std::move(message), line});
+    } else {
+      ++inspection.warnings_left_out;
+    }
   };
   if (seen.header_ && !seen.header_->field_operation.read) {
     warn("unreadable_key",
@@ -153,6 +222,7 @@ void add_warnings(Inspection& inspection, const Observations& seen) {
              "previous group header's values (0 before the first)",
          line_of(unread.position));
   }
+  inspection.warnings_left_out += seen.unread_fields_left_out_;
   // Writers end the list with 9; any other end value is as likely a flag
   // that was damaged (a sign, two flags run together) as an intended end.
   if (inspection.list_end &&
@@ -180,8 +250,7 @@ void add_warnings(Inspection& inspection, const Observations& seen) {
              ": the file may be cut short or damaged",
          end.line);
   }
-  for (std::size_t n = 0; n < inspection.marks.size(); ++n) {
-    const Mark& mark = inspection.marks[n];
+  for (const auto& [n, mark] : latest_marks) {
     if (mark.start_frame < inspection.frame_count) continue;
     warn("mark_after_last_frame",
          "segment mark " + std::to_string(n) + " (" +
@@ -191,6 +260,28 @@ void add_warnings(Inspection& inspection, const Observations& seen) {
              std::to_string(inspection.frame_count) + " frames)",
          std::nullopt);
   }
+}
+
+// The cadence of an accepted file, when the picture reading found what the
+// library's reading found.
+void add_cadence(Inspection& inspection, PictureReading& pictures,
+                 const MarkDigest& marks) {
+  if (!pictures.started()) {
+    inspection.cadence_missing =
+        "not shown: no thread could be had for the reading of the pictures";
+    return;
+  }
+  PictureReadingResult& found = pictures.finish();
+  if (!found.list_read || found.pictures != inspection.pictures ||
+      found.frame_count != inspection.frame_count ||
+      found.marks != inspection.mark_count ||
+      found.mark_digest != marks.value()) {
+    inspection.cadence_missing =
+        "not shown: the reading of the pictures did not find the library's "
+        "pictures, frames and marks";
+    return;
+  }
+  inspection.cadence = std::move(found.cadence);
 }
 
 // Why a file that the reader took for no frame-map file is not one, when
@@ -255,7 +346,9 @@ std::string field_operation_name(std::int32_t field_operation) {
   return "pair fields";
 }
 
-Inspection inspect(const std::string& file) {
+namespace {
+
+Inspection read_here(const std::string& file, ReportSink& report) {
   Inspection inspection;
   inspection.file = file;
   if (file != InputFile::kStandardInput && is_directory(file)) {
@@ -267,11 +360,13 @@ Inspection inspect(const std::string& file) {
     reject(inspection, "cannot_open", "cannot be opened: " + input.error());
     return inspection;
   }
-  CollectedResults results;
   Observations seen(input);
+  StreamedResults results(inspection, seen, report);
   parseqvm::HeapAllocator allocator;
+  PictureReading pictures;
+  TeeSource tee(input, pictures);
   const parseqvm::ReadSummary summary =
-      parseqvm::read_frame_map(input, results, allocator, &seen);
+      parseqvm::read_frame_map(tee, results, allocator, &seen);
   switch (summary.status) {
     case parseqvm::ReadStatus::kSucceeded:
       break;
@@ -288,12 +383,8 @@ Inspection inspect(const std::string& file) {
              "unsupported version (only version 1 is read)");
       return inspection;
     case parseqvm::ReadStatus::kNoRoomForMark:
-      if (results.out_of_memory_) {
-        reject(inspection, "no_memory", "not enough memory for the marks");
-      } else {
-        reject(inspection, "too_many_marks",
-               "more segment marks than any caller's array can hold");
-      }
+      reject(inspection, "too_many_marks",
+             "more segment marks than any caller's array can hold");
       return inspection;
     case parseqvm::ReadStatus::kCountTooLarge:
       reject(inspection, "count_too_large",
@@ -306,23 +397,15 @@ Inspection inspect(const std::string& file) {
       reject(inspection, "no_memory", "not enough memory to read it");
       return inspection;
   }
-  inspection.frame_count = results.frame_count_;
-  inspection.frame_rate = results.frame_rate_;
-  inspection.marks = std::move(results.marks_);
   inspection.pictures = summary.picture_count;
-  if (seen.header_) {
-    inspection.field_operation_read = seen.header_->field_operation.read;
-    inspection.field_operation = seen.header_->field_operation.read
-                                     ? seen.header_->field_operation.value
-                                     : 0;
-    inspection.frame_rate_read = seen.header_->frame_rate.read;
-  }
   if (seen.end_) inspection.list_end = list_end_of(*seen.end_, seen.end_at_);
-  add_warnings(inspection, seen);
+  add_warnings(inspection, seen, results.latest_marks());
+  add_cadence(inspection, pictures, results.digest());
   return inspection;
 }
 
-Inspection inspect_with(ParseQVMFunction parse, const std::string& file) {
+Inspection read_with(ParseQVMFunction parse, const std::string& file,
+                     ReportSink& report) {
   Inspection inspection;
   inspection.file = file;
   inspection.read_here = false;
@@ -358,11 +441,14 @@ Inspection inspect_with(ParseQVMFunction parse, const std::string& file) {
     if (marks >= 0) {
       inspection.frame_count = static_cast<std::uint32_t>(out[0]);
       inspection.frame_rate = out[1];
+      inspection.header_read = true;
+      report.header(inspection);
       for (std::int32_t n = 0; n < marks; ++n) {
         const std::size_t at = 2 + 3 * static_cast<std::size_t>(n);
-        inspection.marks.push_back(
+        report.mark(
             {out[at], out[at + 1], static_cast<std::uint32_t>(out[at + 2])});
       }
+      inspection.mark_count = static_cast<std::uint64_t>(marks);
       return inspection;
     }
     if (length == kLargestArray || room >= largest) {
@@ -372,6 +458,21 @@ Inspection inspect_with(ParseQVMFunction parse, const std::string& file) {
       return inspection;
     }
   }
+}
+
+}  // namespace
+
+Inspection inspect(const std::string& file, ReportSink& report) {
+  Inspection inspection = read_here(file, report);
+  report.end(inspection);
+  return inspection;
+}
+
+Inspection inspect_with(ParseQVMFunction parse, const std::string& file,
+                        ReportSink& report) {
+  Inspection inspection = read_with(parse, file, report);
+  report.end(inspection);
+  return inspection;
 }
 
 }  // namespace qvminfo

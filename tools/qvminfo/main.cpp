@@ -1,6 +1,6 @@
 // qvminfo: what _ParseQVM makes of frame-map files, from a shell.
 //
-//   qvminfo [--json] [--strict] [--library PATH] FILE...
+//   qvminfo [--json] [--strict] [--library PATH] [--svg FILE.svg] FILE...
 //
 // Each file ("-" for standard input) is read once, by the same reading as
 // ParseQVM. Exit statuses are listed in kExitStatuses below.
@@ -15,6 +15,7 @@
 #include "library_loader.h"
 #include "platform.h"
 #include "report.h"
+#include "timeline_svg.h"
 
 namespace {
 
@@ -23,7 +24,8 @@ constexpr int kSomeRejected = 1;
 constexpr int kUsageError = 2;
 
 constexpr const char* kUsage =
-    "usage: qvminfo [--json] [--strict] [--library PATH] FILE...\n";
+    "usage: qvminfo [--json] [--strict] [--library PATH] [--svg FILE.svg] "
+    "FILE...\n";
 
 constexpr const char* kExitStatuses =
     "Exit status:\n"
@@ -31,6 +33,27 @@ constexpr const char* kExitStatuses =
     "  1  a file was rejected or could not be read, or (with --strict) had a\n"
     "     warning; the other files are still reported\n"
     "  2  a usage error, or a library given with --library cannot be loaded\n";
+
+// Writes the timeline of an inspection's cadence to `path`; false, having
+// said why, when there is none or it cannot be written.
+bool write_timeline(const qvminfo::Inspection& inspection,
+                    const std::string& path) {
+  const std::string name =
+      inspection.file == "-" ? "standard input" : inspection.file;
+  if (!inspection.cadence) {
+    qvminfo::write_err("qvminfo: " + name + ": no timeline written: " +
+                       (inspection.accepted() ? inspection.cadence_missing
+                                              : inspection.error) +
+                       "\n");
+    return false;
+  }
+  if (!qvminfo::write_file(path,
+                           qvminfo::timeline_svg(name, *inspection.cadence))) {
+    qvminfo::write_err("qvminfo: cannot write " + path + "\n");
+    return false;
+  }
+  return true;
+}
 
 int run(const std::vector<std::string>& given) {
   CLI::App app{
@@ -54,6 +77,10 @@ int run(const std::vector<std::string>& given) {
                  "report what the ParseQVM of this build of the library gives "
                  "instead, as a host sees it: numbers only, no reasons or "
                  "warnings");
+  std::string svg_path;
+  app.add_option("--svg,--timeline", svg_path,
+                 "write the cadence of the one FILE given as a timeline "
+                 "picture, an SVG file, to this path");
   bool version = false;
   app.add_flag("--version", version, "print the version and exit");
   std::vector<std::string> reversed(given.rbegin(), given.rend());
@@ -79,6 +106,14 @@ int run(const std::vector<std::string>& given) {
     return kUsageError;
   }
 
+  if (!svg_path.empty() && (files.size() != 1 || !library_path.empty())) {
+    qvminfo::write_err(
+        std::string("qvminfo: --svg draws one FILE, read by qvminfo itself "
+                    "(not with --library)\n") +
+        kUsage);
+    return kUsageError;
+  }
+
   std::unique_ptr<qvminfo::Library> library;
   if (!library_path.empty()) {
     library = std::make_unique<qvminfo::Library>(library_path);
@@ -92,30 +127,50 @@ int run(const std::vector<std::string>& given) {
     }
   }
 
+  // In a terminal, standard error shows beside the report, which already
+  // holds each warning and rejection: they are written there only when the
+  // report goes elsewhere.
+  const bool report_beside_errors = qvminfo::both_outputs_are_terminals();
+  auto to_err = [report_beside_errors](const std::string& text,
+                                       bool in_report) {
+    if (in_report && report_beside_errors) return;
+    qvminfo::write_err(text);
+  };
   int status = kAllAccepted;
-  bool first = true;
+  bool reported = false;
   for (const std::string& file : files) {
+    std::unique_ptr<qvminfo::ReportSink> report;
+    if (json) {
+      report = std::make_unique<qvminfo::JsonReport>();
+    } else {
+      report = std::make_unique<qvminfo::TextReport>(reported, strict);
+    }
     const qvminfo::Inspection inspection =
-        library ? qvminfo::inspect_with(library->function(), file)
-                : qvminfo::inspect(file);
+        library ? qvminfo::inspect_with(library->function(), file, *report)
+                : qvminfo::inspect(file, *report);
     const bool rejected = !inspection.accepted();
-    if (rejected || (strict && !inspection.warnings.empty())) {
+    const bool strictly_rejected =
+        !rejected && strict && !inspection.warnings.empty();
+    if (rejected || strictly_rejected) status = kSomeRejected;
+    if (!svg_path.empty() && !write_timeline(inspection, svg_path)) {
       status = kSomeRejected;
     }
-    if (json) {
-      qvminfo::write_out(qvminfo::json_report(inspection) + "\n");
-    } else if (rejected) {
-      qvminfo::write_err("qvminfo: " + qvminfo::text_error(inspection) + "\n");
-    } else {
-      qvminfo::write_out((first ? "" : "\n") +
-                         qvminfo::text_report(inspection));
-      first = false;
-      std::string warnings = qvminfo::text_warnings(inspection);
-      for (std::size_t at = 0; at < warnings.size();) {
-        const std::size_t end = warnings.find('\n', at);
-        qvminfo::write_err("qvminfo: " + warnings.substr(at, end - at + 1));
-        at = end + 1;
-      }
+    if (json) continue;
+    reported = reported || inspection.header_read;
+    if (rejected) {
+      to_err("qvminfo: " + qvminfo::text_error(inspection) + "\n",
+             inspection.header_read);
+      continue;
+    }
+    const std::string warnings = qvminfo::text_warnings(inspection);
+    for (std::size_t at = 0; at < warnings.size();) {
+      const std::size_t end = warnings.find('\n', at);
+      to_err("qvminfo: " + warnings.substr(at, end - at + 1), true);
+      at = end + 1;
+    }
+    if (strictly_rejected) {
+      to_err("qvminfo: " + qvminfo::text_strict_rejection(inspection) + "\n",
+             true);
     }
   }
   return status;

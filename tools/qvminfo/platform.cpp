@@ -17,6 +17,16 @@
 #endif
 
 namespace qvminfo {
+namespace {
+
+bool write_to_file(std::FILE* file, const std::string& text) {
+  if (file == nullptr) return false;
+  const bool written =
+      std::fwrite(text.data(), 1, text.size(), file) == text.size();
+  return std::fclose(file) == 0 && written;
+}
+
+}  // namespace
 
 #if defined(_WIN32)
 
@@ -87,6 +97,54 @@ long read_some(int descriptor, unsigned char* buffer, std::size_t capacity) {
 
 void close_descriptor(int descriptor) { _close(descriptor); }
 
+bool write_file(const std::string& name, const std::string& text) {
+  return write_to_file(_wfopen(widen(name).c_str(), L"wb"), text);
+}
+
+bool make_pipe(int& read_end, int& write_end) {
+  int ends[2];
+  if (_pipe(ends, 1u << 16, _O_BINARY | _O_NOINHERIT) != 0) return false;
+  read_end = ends[0];
+  write_end = ends[1];
+  return true;
+}
+
+bool write_all(int descriptor, const unsigned char* bytes, std::size_t count) {
+  constexpr std::size_t kLargestWrite = std::size_t{1} << 30;
+  while (count > 0) {
+    const int written = _write(
+        descriptor, bytes,
+        static_cast<unsigned>(count < kLargestWrite ? count : kLargestWrite));
+    if (written <= 0) return false;
+    bytes += written;
+    count -= static_cast<std::size_t>(written);
+  }
+  return true;
+}
+
+namespace {
+
+DWORD WINAPI run_task(void* task) {
+  const Thread::Task& started = *static_cast<const Thread::Task*>(task);
+  started.run(started.argument);
+  return 0;
+}
+
+}  // namespace
+
+bool Thread::start(void (*run)(void*), void* argument) {
+  task_ = {run, argument};
+  handle_ = CreateThread(nullptr, 0, run_task, &task_, 0, nullptr);
+  return handle_ != nullptr;
+}
+
+void Thread::join() {
+  if (handle_ == nullptr) return;
+  WaitForSingleObject(handle_, INFINITE);
+  CloseHandle(handle_);
+  handle_ = nullptr;
+}
+
 bool is_directory(const std::string& name) {
   std::error_code error;
   return std::filesystem::is_directory(std::filesystem::path(widen(name)),
@@ -119,6 +177,12 @@ std::optional<std::string> name_for_library(const std::string& name) {
 void write_out(const std::string& text) {
   write_to(STD_OUTPUT_HANDLE, stdout, text);
 }
+
+bool both_outputs_are_terminals() {
+  DWORD mode = 0;
+  return GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) &&
+         GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode);
+}
 void write_err(const std::string& text) {
   write_to(STD_ERROR_HANDLE, stderr, text);
 }
@@ -148,6 +212,42 @@ long read_some(int descriptor, unsigned char* buffer, std::size_t capacity) {
 
 void close_descriptor(int descriptor) { ::close(descriptor); }
 
+bool write_file(const std::string& name, const std::string& text) {
+  return write_to_file(std::fopen(name.c_str(), "wb"), text);
+}
+
+bool make_pipe(int& read_end, int& write_end) {
+  int ends[2];
+  if (::pipe2(ends, O_CLOEXEC) != 0) return false;
+  read_end = ends[0];
+  write_end = ends[1];
+  return true;
+}
+
+bool write_all(int descriptor, const unsigned char* bytes, std::size_t count) {
+  while (count > 0) {
+    const ssize_t written = ::write(descriptor, bytes, count);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    bytes += written;
+    count -= static_cast<std::size_t>(written);
+  }
+  return true;
+}
+
+bool Thread::start(void (*run)(void*), void* argument) {
+  try {
+    thread_ = std::thread(run, argument);
+  } catch (const std::system_error&) {
+    return false;
+  }
+  return true;
+}
+
+void Thread::join() {
+  if (thread_.joinable()) thread_.join();
+}
+
 bool is_directory(const std::string& name) {
   std::error_code error;
   return std::filesystem::is_directory(name, error);
@@ -167,6 +267,8 @@ std::optional<std::string> name_for_library(const std::string& name) {
 void write_out(const std::string& text) {
   std::fwrite(text.data(), 1, text.size(), stdout);
 }
+
+bool both_outputs_are_terminals() { return isatty(1) == 1 && isatty(2) == 1; }
 void write_err(const std::string& text) {
   std::fflush(stdout);
   std::fwrite(text.data(), 1, text.size(), stderr);

@@ -10,6 +10,9 @@
 #include <optional>
 #include <string>
 #include <vector>
+#if !defined(_WIN32)
+#include <thread>
+#endif
 
 namespace qvminfo {
 
@@ -31,6 +34,43 @@ long read_some(int descriptor, unsigned char* buffer, std::size_t capacity);
 
 void close_descriptor(int descriptor);
 
+// Writes `text` as the whole of the file `name`, created or replaced.
+bool write_file(const std::string& name, const std::string& text);
+
+// A pipe: its two descriptors, or false with errno set.
+bool make_pipe(int& read_end, int& write_end);
+
+// Writes all `count` bytes; false when the descriptor refuses them.
+bool write_all(int descriptor, const unsigned char* bytes, std::size_t count);
+
+// A function run on a thread of its own. The thread is joined by join() or
+// when the object goes.
+class Thread {
+ public:
+  Thread() = default;
+  ~Thread() { join(); }
+  Thread(const Thread&) = delete;
+  Thread& operator=(const Thread&) = delete;
+
+  // False when no thread could be had.
+  bool start(void (*run)(void*), void* argument);
+  void join();
+
+  // What the thread runs.
+  struct Task {
+    void (*run)(void*) = nullptr;
+    void* argument = nullptr;
+  };
+
+ private:
+#if defined(_WIN32)
+  void* handle_ = nullptr;
+  Task task_;
+#else
+  std::thread thread_;
+#endif
+};
+
 // True when `name` names a directory.
 bool is_directory(const std::string& name);
 
@@ -45,6 +85,10 @@ std::optional<std::string> name_for_library(const std::string& name);
 // characters to a Windows console, as the bytes themselves elsewhere.
 void write_out(const std::string& text);
 void write_err(const std::string& text);
+
+// True when standard output and standard error both go to a terminal (a
+// console on Windows), where a person sees them side by side.
+bool both_outputs_are_terminals();
 
 #if defined(_WIN32)
 // UTF-8 to UTF-16 and back, for the Windows calls that take wide strings.
