@@ -1,11 +1,7 @@
 # The package files that go with the installed library (whose own install
-# rules are in src/): the generated version header beside parse_qvm.h,
-# ParseQVMConfig.cmake and ParseQVMConfigVersion.cmake for find_package,
+# rules are in src/): ParseQVMConfig.cmake and ParseQVMConfigVersion.cmake for find_package,
 # parseqvm.pc for pkg-config, and qvminfo.
 include(CMakePackageConfigHelpers)
-
-install(FILES ${PARSEQVM_GENERATED_INCLUDE_DIR}/parse_qvm_version_info.h
-        DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 
 set(parseqvm_cmake_dir ${CMAKE_INSTALL_LIBDIR}/cmake/ParseQVM)
 install(EXPORT ParseQVMTargets NAMESPACE ParseQVM::

@@ -19,16 +19,21 @@
  * convention (cdecl on 32-bit Windows: the caller pops the arguments).
  *
  * PARSEQVM_VERSION_MAJOR, _MINOR, _PATCH and PARSEQVM_VERSION_STRING give
- * the version this header belongs to (parse_qvm_version_info.h, which the
- * build generates and installs beside this header). A host built against
- * major version N runs with any library of the same major version.
+ * the version this header belongs to. A host built against major version N
+ * runs with any library of the same major version. The header needs no
+ * other file of the library: a host may copy it alone.
  */
 #ifndef PARSE_QVM_H
 #define PARSE_QVM_H
 
 #include <stdint.h>
 
-#include "parse_qvm_version_info.h"
+/* The version this header belongs to. The build takes the project's version
+ * from these lines, so they are the one place it is written. */
+#define PARSEQVM_VERSION_MAJOR 1
+#define PARSEQVM_VERSION_MINOR 1
+#define PARSEQVM_VERSION_PATCH 0
+#define PARSEQVM_VERSION_STRING "1.1.0"
 
 #if defined(_WIN32)
 #define PARSEQVM_CALL __cdecl

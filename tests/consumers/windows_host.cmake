@@ -5,7 +5,7 @@ cmake_minimum_required(VERSION 3.25)
 # load-time linking host of the bindings (the latter linked with the
 # import library in LIBRARY_DIR).
 # Usage: cmake -DCOMPILER=...-g++ -DHOST=readme_example|run_time_host|load_time_host
-#              -DSOURCE_DIR=repo -DGENERATED_INCLUDE_DIR=dir -DBINARY=dir
+#              -DSOURCE_DIR=repo -DBINARY=dir
 #              -DLIBRARY_DIR=dir -P windows_host.cmake
 if(HOST STREQUAL "readme_example")
   file(READ ${SOURCE_DIR}/README.md readme)
@@ -26,7 +26,7 @@ if(HOST STREQUAL "load_time_host")
   set(link -L${LIBRARY_DIR} -Wl,-Bdynamic -l_ParseQVM -Wl,-Bstatic)
 endif()
 execute_process(COMMAND ${COMPILER} -x c -std=c99 -Wall -Wextra -Wpedantic -Werror
-                        -I${SOURCE_DIR}/include -I${GENERATED_INCLUDE_DIR}
+                        -I${SOURCE_DIR}/include
                         -I${SOURCE_DIR}/bindings/c
                         ${source} ${link} -o ${BINARY}/${HOST}.exe -static
                 COMMAND_ERROR_IS_FATAL ANY)
