@@ -403,6 +403,8 @@ inline std::uint32_t first_flag_of(const GroupHeaderTokens& header,
 struct HeaderIds {
   std::int32_t id_first = 0;
   std::int32_t id_second = 0;
+
+  friend bool operator==(const HeaderIds&, const HeaderIds&) = default;
 };
 inline HeaderIds ids_of(const GroupHeaderTokens& header,
                         const unsigned char* block) {

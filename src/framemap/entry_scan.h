@@ -1,9 +1,13 @@
-// The first stage of the walk's fast path: a scan of the chunk, a block at
-// a time, that records the pictures and group headers that the block steps
-// take (framemap/block_steps.h) without accounting for them. The walk then
-// accounts for what the scan recorded, in order, in a loop of its own, so
-// that neither loop waits on the other's work. Each kernel set compiles the
-// scan with its own classification (kernels/kernel_set.h).
+// The walk's fast path: a scan of the chunk, a block at a time, by the block
+// steps (framemap/block_steps.h), that accounts for the pictures it takes as
+// it goes. Each block is classified once; the steps then take its entries in
+// order, a run of plain pictures, a group header or a number at a time, and
+// mark each picture they take at its flag's last digit. The pictures of the
+// block are then gathered from those marks at once and handed to the
+// accounting, a whole block in one go. Only a group header whose identifier
+// pair differs from the last one's is recorded, with the frame number that
+// its mark receives, for the walk to write. Each kernel set compiles the scan
+// with its own classification and gathering (kernels/kernel_set.h).
 #ifndef PARSEQVM_FRAMEMAP_ENTRY_SCAN_H
 #define PARSEQVM_FRAMEMAP_ENTRY_SCAN_H
 
@@ -12,12 +16,13 @@
 
 #include "framemap/block_steps.h"
 #include "framemap/picture_flag.h"
+#include "framemap/picture_run.h"
 #include "kernels/block_classes.h"
 
 namespace parseqvm {
 
-// The pictures of a block: how many (at most 32), and their classes in the
-// layout of PictureClass.
+// The pictures of a block: how many (at most kBlockBytes / 2), and their
+// classes in the layout of PictureClass.
 struct PictureBits {
   std::uint32_t count = 0;
   BlockMask classes = 0;
@@ -25,179 +30,246 @@ struct PictureBits {
   friend bool operator==(const PictureBits&, const PictureBits&) = default;
 };
 
-// What one scan found: the classes of its pictures, in order, and its group
-// headers, each by the number (within the scan) of its first picture. A
-// header's mark is due before that picture is accounted for.
+// What one scan found: how many pictures it accounted for, and the group
+// headers whose identifier pair differs from the one before, each with the
+// frame number that its segment mark receives.
 struct EntryEvents {
-  static constexpr std::uint32_t kMostPictures = 4096;
   static constexpr std::uint32_t kMostHeaders = 512;
-  static constexpr std::uint32_t kPicturesPerWord =
-      kBlockBytes / PictureClass::kBits;
 
   struct Header {
-    std::uint32_t picture;
-    std::int32_t id_first;
-    std::int32_t id_second;
+    std::uint64_t start_frame;
+    HeaderIds ids;
   };
 
   std::uint32_t pictures = 0;
   std::uint32_t headers = 0;
   // The bytes of the chunk that the scan took, and whether it stopped only
-  // because this record was full.
+  // because the list of headers was full.
   std::uint32_t consumed = 0;
   bool full = false;
-  // Picture i's class at bits 2(i mod 32) of word i / 32; one word more
-  // for a block's pictures that reach past the last.
-  BlockMask classes[kMostPictures / kPicturesPerWord + 1];
   Header header_list[kMostHeaders];
-
-  void add_pictures(const PictureBits& block) {
-    const std::uint32_t word = pictures / kPicturesPerWord;
-    const std::uint32_t shift =
-        PictureClass::kBits * (pictures % kPicturesPerWord);
-    if (shift == 0) classes[word] = 0;
-    classes[word] |= block.classes << shift;
-    classes[word + 1] = shift == 0 ? 0 : block.classes >> (kBlockBytes - shift);
-    pictures += block.count;
-  }
-
-  // Whether the last header recorded (there is one) carries `pair`.
-  bool last_header_has(const HeaderIds& pair) const {
-    const Header& last = header_list[headers - 1];
-    return last.id_first == pair.id_first && last.id_second == pair.id_second;
-  }
-
-  // The classes of pictures i to i + 31, picture i's lowest.
-  BlockMask word_of_classes_from(std::uint32_t i) const {
-    const std::uint32_t word = i / kPicturesPerWord;
-    const std::uint32_t shift = PictureClass::kBits * (i % kPicturesPerWord);
-    BlockMask bits = classes[word] >> shift;
-    if (shift != 0) bits |= classes[word + 1] << (kBlockBytes - shift);
-    return bits;
-  }
 };
 
 // What a scan keeps from one group header to the next.
 struct ScanMemory {
   // A header spelt as the one before it in this scan cannot change the
-  // pair, so it needs no record: only its first picture.
+  // pair, so it needs no record.
   IdSpelling last_ids;
   HeaderLayout layout;
+  // The pair of the last header recorded, when there is one.
+  bool recorded = false;
+  HeaderIds last_pair;
 };
 
-// An entry where a run of plain pictures stopped within the decided bytes:
-// a group header, or a flag of several digits or with a sign (such as 0002
-// or +2), recorded when the block steps take it. `next` is the block's
-// byte after it, or 0 when they do not; `cut` says that the decided bytes
-// cut it off, so that a block from its start may take it.
-struct OtherEntry {
+// One classified block of the chunk, as the steps take its entries: the
+// block's byte where the next step starts, the pictures taken so far, as
+// their flags' last digits, and the picture bits there. A step that takes a
+// flag the block's classes do not show as plain sets its bits itself.
+struct ScanBlock {
+  ScanBlock(const unsigned char* block_bytes, const BlockClasses& block_classes,
+            std::uint32_t decided_bytes, ScanMemory& scan_memory)
+      : bytes(block_bytes),
+        classes(block_classes),
+        view(view_of(block_classes, decided_bytes)),
+        decided(decided_bytes),
+        memory(scan_memory),
+        repeat_first_field(block_classes.odd),
+        top_field_first(block_classes.two_or_more) {}
+
+  const unsigned char* bytes;
+  BlockClasses classes;
+  BlockView view;
+  std::uint32_t decided;
+  ScanMemory& memory;
+  std::uint32_t at = 0;
+  BlockMask flags = 0;
+  BlockMask repeat_first_field;
+  BlockMask top_field_first;
+  // A group header taken whose pair must be recorded before the pictures
+  // from its byte `mark_at` on are accounted for; and whether the record
+  // has room for one more.
+  bool mark_due = false;
+  std::uint32_t mark_at = 0;
+  bool room_for_mark = true;
+
+  // A picture of class `picture_class` whose flag ends at byte `last_digit`.
+  void add_picture(std::uint32_t last_digit, std::uint32_t picture_class) {
+    const BlockMask bit = BlockMask{1} << last_digit;
+    flags |= bit;
+    repeat_first_field =
+        (repeat_first_field & ~bit) |
+        (PictureClass::repeats_first_field(picture_class) ? bit : 0);
+    top_field_first = (top_field_first & ~bit) |
+                      (PictureClass::top_first(picture_class) ? bit : 0);
+  }
+};
+
+// What a step made of the entry at the block's byte where it started.
+enum class StepOutcome {
+  kTaken,       // read: the next entry starts at `next`
+  kNotMine,     // no entry these steps read: the walk's other steps take it
+  kCutOff,      // the decided bytes end within it: a block from its start
+  kRecordFull,  // a header whose pair the full record has no room for
+};
+struct StepResult {
+  StepOutcome outcome = StepOutcome::kNotMine;
   std::uint32_t next = 0;
-  bool cut = false;
 };
 
-inline OtherEntry take_other_entry(const BlockClasses& classes,
-                                   const BlockView& view,
-                                   const unsigned char* block, std::uint32_t at,
-                                   std::uint32_t decided, ScanMemory& memory,
-                                   EntryEvents& events) {
-  OtherEntry entry;
-  if (block[at] != kGroupHeaderDigit) {
-    const NumberToken number = read_number_token(classes, block, at, decided);
-    entry.cut = number.cut;
-    if (number.found && is_picture_flag_value(number.value)) {
-      entry.next = number.end;
-      if (block[entry.next] == kFlagSuffix) ++entry.next;
-      events.add_pictures({1, picture_class(number.value)});
-    }
-    return entry;
-  }
-  const GroupHeaderTokens header =
-      read_group_header(classes, view, block, at, decided, memory.layout);
-  entry.cut = header.cut;
-  if (!header.found) return entry;
-  if (events.headers == EntryEvents::kMostHeaders) {
-    events.full = true;
-    return entry;
-  }
-  const IdSpelling ids = IdSpelling::of(header, block);
-  if (!ids.same_as(memory.last_ids)) {
-    // One spelt otherwise, with zeros before a number say, needs none either
-    // when its pair is that of the last header recorded.
-    const HeaderIds pair = ids_of(header, block);
-    if (events.headers == 0 || !events.last_header_has(pair)) {
-      events.header_list[events.headers++] = {events.pictures, pair.id_first,
-                                              pair.id_second};
-    }
-  }
-  memory.last_ids = ids;
-  // A first flag that is a plain one is the first picture of the run that
-  // follows the header.
-  if ((view.plain >> header.flag_at & 1u) != 0) {
-    entry.next = header.flag_at;
-  } else {
-    events.add_pictures({1, picture_class(first_flag_of(header, block))});
-    entry.next = header.end;
-  }
-  return entry;
+// The plain picture entries from the block's current byte on. They always
+// take the block's bytes as far as the run goes, none at all included.
+inline StepResult plain_run_step(ScanBlock& block) {
+  const PlainPictures plain = find_plain_pictures(block.view, block.at);
+  block.flags |= plain.flags;
+  return {StepOutcome::kTaken, plain.end};
 }
 
-// Scans the chunk bytes from p (below end) for as long as the block steps
-// take their entries, recording at most `most_pictures` pictures. Stops at
+// A number that is a picture flag of several digits or with a sign, such
+// as 0002 or +2, and the x after it.
+inline StepResult number_step(ScanBlock& block) {
+  const NumberToken number =
+      read_number_token(block.classes, block.bytes, block.at, block.decided);
+  if (number.cut) return {StepOutcome::kCutOff};
+  if (!number.found || !is_picture_flag_value(number.value)) return {};
+  block.add_picture(number.end - 1, picture_class(number.value));
+  const std::uint32_t next =
+      number.end + (block.bytes[number.end] == kFlagSuffix ? 1u : 0u);
+  return {StepOutcome::kTaken, next};
+}
+
+// Notes the header's identifiers, and whether its pair must be recorded:
+// only when they are spelt otherwise than the last header's and their pair
+// differs from the last one recorded. False, noting nothing, when it must
+// and the record is full.
+inline bool note_ids(ScanBlock& block, const GroupHeaderTokens& header) {
+  ScanMemory& memory = block.memory;
+  const IdSpelling ids = IdSpelling::of(header, block.bytes);
+  if (ids.same_as(memory.last_ids)) return true;
+  const HeaderIds pair = ids_of(header, block.bytes);
+  if (!memory.recorded || !(pair == memory.last_pair)) {
+    if (!block.room_for_mark) return false;
+    memory.recorded = true;
+    memory.last_pair = pair;
+    block.mark_due = true;
+    block.mark_at = block.at;
+  }
+  memory.last_ids = ids;
+  return true;
+}
+
+// A group header: its pair noted for a mark when it changes, and its first
+// picture flag, which starts the run after the header when it is a plain
+// one.
+inline StepResult group_header_step(ScanBlock& block) {
+  const GroupHeaderTokens header =
+      read_group_header(block.classes, block.view, block.bytes, block.at,
+                        block.decided, block.memory.layout);
+  if (header.cut) return {StepOutcome::kCutOff};
+  if (!header.found) return {};
+  if (!note_ids(block, header)) return {StepOutcome::kRecordFull};
+  if ((block.view.plain >> header.flag_at & 1u) != 0) {
+    return {StepOutcome::kTaken, header.flag_at};
+  }
+  block.add_picture(header.flag_at + header.flag_length - 1,
+                    picture_class(first_flag_of(header, block.bytes)));
+  return {StepOutcome::kTaken, header.end};
+}
+
+// Hands the pictures at `flags` of the block to the accounting, four at a
+// time, in order.
+template <PictureBits (*kPictureBits)(BlockMask, BlockMask, BlockMask),
+          typename Accounting>
+inline std::uint32_t account_for(const ScanBlock& block, BlockMask flags,
+                                 Accounting& accounting) {
+  constexpr std::uint32_t kRun = PictureRun::kMaxPictures;
+  const PictureBits pictures =
+      kPictureBits(block.repeat_first_field, block.top_field_first, flags);
+  BlockMask classes = pictures.classes;
+  std::uint32_t left = pictures.count;
+  for (; left > kRun; left -= kRun, classes >>= PictureClass::shift_of(kRun)) {
+    accounting.add_run({kRun, static_cast<std::uint32_t>(classes)});
+  }
+  if (left != 0)
+    accounting.add_run({left, static_cast<std::uint32_t>(classes)});
+  return pictures.count;
+}
+
+// The entry at the block's current byte that is no plain picture.
+inline StepResult other_entry_step(ScanBlock& block) {
+  return block.bytes[block.at] == kGroupHeaderDigit ? group_header_step(block)
+                                                    : number_step(block);
+}
+
+// Whether the scan goes on with a block from where this one stopped.
+enum class BlockEnd { kNextBlock, kStop };
+
+// Takes the block's entries for as long as the steps take them, recording
+// each header whose pair changes, with its frame number, once the pictures
+// before it are accounted for.
+template <PictureBits (*kPictureBits)(BlockMask, BlockMask, BlockMask),
+          typename Accounting>
+inline BlockEnd take_block(ScanBlock& block, EntryEvents& events,
+                           Accounting& accounting) {
+  for (;;) {
+    block.at = plain_run_step(block).next;
+    if (block.at >= block.decided) return BlockEnd::kNextBlock;
+    block.room_for_mark = events.headers < EntryEvents::kMostHeaders;
+    const StepResult step = other_entry_step(block);
+    switch (step.outcome) {
+      case StepOutcome::kTaken:
+        break;
+      case StepOutcome::kCutOff:
+        return block.at == 0 ? BlockEnd::kStop : BlockEnd::kNextBlock;
+      case StepOutcome::kRecordFull:
+        events.full = true;
+        return BlockEnd::kStop;
+      case StepOutcome::kNotMine:
+        return BlockEnd::kStop;
+    }
+    if (block.mark_due) {
+      const BlockMask before = bits::lowest<BlockMask>(block.mark_at);
+      events.pictures +=
+          account_for<kPictureBits>(block, block.flags & before, accounting);
+      block.flags &= ~before;
+      events.header_list[events.headers++] = {accounting.frames_so_far(),
+                                              block.memory.last_pair};
+      block.mark_due = false;
+    }
+    block.at = step.next;
+  }
+}
+
+// Scans the chunk bytes from start (below end) for as long as the block
+// steps take their entries, accounting for each picture they take. Stops at
 // the first entry that they do not take, near the chunk's end, or when the
-// record is full; events.consumed says where.
+// record of headers is full; events.consumed says where.
 template <BlockClasses (*kClassify)(const unsigned char*),
-          PictureBits (*kPictureBits)(BlockMask, BlockMask, BlockMask)>
+          PictureBits (*kPictureBits)(BlockMask, BlockMask, BlockMask),
+          typename Accounting>
 inline void scan_entries(const unsigned char* const start,
-                         const unsigned char* const end,
-                         std::uint32_t most_pictures, EntryEvents& events) {
+                         const unsigned char* const end, EntryEvents& events,
+                         Accounting& accounting) {
   events.pictures = 0;
   events.headers = 0;
   events.full = false;
-  const bool limited_by_record = most_pictures >= EntryEvents::kMostPictures;
-  if (limited_by_record) most_pictures = EntryEvents::kMostPictures;
   const unsigned char* block = start;
   constexpr std::ptrdiff_t kMostDecided = kBlockBytes - 1;
   ScanMemory memory;
-  bool stopped = false;
-  while (!stopped) {
+  // A copy of the procedure's state that nothing else can reach, so that it
+  // stays in registers throughout.
+  Accounting working = accounting;
+  for (BlockEnd taken = BlockEnd::kNextBlock; taken == BlockEnd::kNextBlock;) {
     const std::ptrdiff_t known = end - block - 1;
     if (known < 1) break;
     const auto decided =
         static_cast<std::uint32_t>(known < kMostDecided ? known : kMostDecided);
-    const BlockClasses classes = kClassify(block);
-    const BlockView view = view_of(classes, decided);
-    std::uint32_t at = 0;
-    while (at < decided) {
-      const PlainPictures plain = find_plain_pictures(view, at);
-      if (plain.flags != 0) {
-        const PictureBits pictures =
-            kPictureBits(classes.odd, classes.two_or_more, plain.flags);
-        if (pictures.count > most_pictures - events.pictures) {
-          events.full = limited_by_record;
-          stopped = true;
-          break;
-        }
-        events.add_pictures(pictures);
-      }
-      at = plain.end;
-      if (at >= decided) break;
-      if (events.pictures == most_pictures) {
-        events.full = limited_by_record;
-        stopped = true;
-        break;
-      }
-      const OtherEntry other =
-          take_other_entry(classes, view, block, at, decided, memory, events);
-      if (other.next == 0) {
-        // One that the decided bytes cut off is for a block from its
-        // start; anything else is for the walk.
-        stopped = !other.cut || at == 0;
-        break;
-      }
-      at = other.next;
-    }
-    block += at;
+    ScanBlock scanned(block, kClassify(block), decided, memory);
+    taken = take_block<kPictureBits>(scanned, events, working);
+    events.pictures +=
+        account_for<kPictureBits>(scanned, scanned.flags, working);
+    block += scanned.at;
   }
+  accounting = working;
   events.consumed = static_cast<std::uint32_t>(block - start);
 }
 

@@ -124,15 +124,17 @@ PARSEQVM_AVX2 PictureBits picture_bits(BlockMask odd, BlockMask two_or_more,
                     PictureClass::kTopFieldFirstOfEach)};
 }
 
+template <typename Accounting>
 PARSEQVM_AVX2 __attribute__((flatten)) void scan(const unsigned char* start,
                                                  const unsigned char* end,
-                                                 std::uint32_t most_pictures,
-                                                 EntryEvents& events) {
-  scan_entries<classify, picture_bits>(start, end, most_pictures, events);
+                                                 EntryEvents& events,
+                                                 Accounting& accounting) {
+  scan_entries<classify, picture_bits>(start, end, events, accounting);
 }
 
 }  // namespace
 
-const KernelSet kAvx2Kernels = {"avx2", classify, picture_bits, scan};
+const KernelSet kAvx2Kernels = {"avx2", classify, picture_bits,
+                                scan<PairFields>, scan<CountPictures>};
 
 }  // namespace parseqvm

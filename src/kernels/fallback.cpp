@@ -46,13 +46,15 @@ PictureBits picture_bits(BlockMask odd, BlockMask two_or_more,
   return pictures;
 }
 
+template <typename Accounting>
 void scan(const unsigned char* start, const unsigned char* end,
-          std::uint32_t most_pictures, EntryEvents& events) {
-  scan_entries<classify, picture_bits>(start, end, most_pictures, events);
+          EntryEvents& events, Accounting& accounting) {
+  scan_entries<classify, picture_bits>(start, end, events, accounting);
 }
 
 }  // namespace
 
-const KernelSet kFallbackKernels = {"fallback", classify, picture_bits, scan};
+const KernelSet kFallbackKernels = {"fallback", classify, picture_bits,
+                                    scan<PairFields>, scan<CountPictures>};
 
 }  // namespace parseqvm

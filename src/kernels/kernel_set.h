@@ -19,6 +19,8 @@
 
 #include <cstdint>
 
+#include "accounting/count_pictures.h"
+#include "accounting/pair_fields.h"
 #include "framemap/entry_scan.h"
 #include "kernels/block_classes.h"
 
@@ -35,9 +37,22 @@ struct KernelSet {
   // block's last, so there are at most kBlockBytes / 2.
   PictureBits (*picture_bits)(BlockMask odd, BlockMask two_or_more,
                               BlockMask flags);
-  // scan_entries (framemap/entry_scan.h) with this set's two operations.
-  void (*scan)(const unsigned char* start, const unsigned char* end,
-               std::uint32_t most_pictures, EntryEvents& events);
+  // scan_entries (framemap/entry_scan.h) with this set's two operations,
+  // for each procedure that the scan feeds as it goes.
+  template <typename Accounting>
+  using Scan = void (*)(const unsigned char* start, const unsigned char* end,
+                        EntryEvents& events, Accounting& accounting);
+  Scan<PairFields> scan_pairing;
+  Scan<CountPictures> scan_counting;
+
+  void scan(const unsigned char* start, const unsigned char* end,
+            EntryEvents& events, PairFields& accounting) const {
+    scan_pairing(start, end, events, accounting);
+  }
+  void scan(const unsigned char* start, const unsigned char* end,
+            EntryEvents& events, CountPictures& accounting) const {
+    scan_counting(start, end, events, accounting);
+  }
 };
 
 extern const KernelSet kFallbackKernels;

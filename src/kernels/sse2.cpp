@@ -85,14 +85,16 @@ PARSEQVM_SSE2_ENTRY PictureBits picture_bits(BlockMask odd,
   return {count, classes};
 }
 
+template <typename Accounting>
 PARSEQVM_SSE2_ENTRY __attribute__((flatten)) void scan(
-    const unsigned char* start, const unsigned char* end,
-    std::uint32_t most_pictures, EntryEvents& events) {
-  scan_entries<classify, picture_bits>(start, end, most_pictures, events);
+    const unsigned char* start, const unsigned char* end, EntryEvents& events,
+    Accounting& accounting) {
+  scan_entries<classify, picture_bits>(start, end, events, accounting);
 }
 
 }  // namespace
 
-const KernelSet kSse2Kernels = {"sse2", classify, picture_bits, scan};
+const KernelSet kSse2Kernels = {"sse2", classify, picture_bits,
+                                scan<PairFields>, scan<CountPictures>};
 
 }  // namespace parseqvm
