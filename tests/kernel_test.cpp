@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "framemap/block_steps.h"
-#include "framemap/grammar.h"
+#include "format/grammar.h"
+#include "format/picture_flag.h"
 #include "framemap/input_stream.h"
-#include "framemap/picture_flag.h"
 #include "framemap/reading_operations.h"
 #include "kernels/bit_tricks.h"
+#include "kernels/generic/block_steps.h"
 #include "kernels/kernel_set.h"
 #include "kernels/selection.h"
 #include "testing/memory_byte_source.h"
@@ -316,7 +316,7 @@ TEST(BlockSteps, TakeGroupHeadersAsTheReadingRulesReadThem) {
     std::int32_t first_flag = 0;
     ASSERT_TRUE(read_number(in, first_flag)) << text;
     skip_x(in);
-    const HeaderIds ids = ids_of(header, block.bytes);
+    const IdentifierPair ids = ids_of(header, block.bytes);
     ASSERT_EQ(ids.id_first, fields.id_first) << text;
     ASSERT_EQ(ids.id_second, fields.id_second) << text;
     ASSERT_EQ(first_flag_of(header, block.bytes),

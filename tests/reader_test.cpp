@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "format/grammar.h"
 #include "framemap/directives.h"
-#include "framemap/grammar.h"
 #include "framemap/header.h"
 #include "framemap/input_stream.h"
 #include "testing/memory_byte_source.h"

@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "accounting/picture_step.h"
-#include "framemap/picture_flag.h"
+#include "format/picture_flag.h"
 
 namespace parseqvm {
 

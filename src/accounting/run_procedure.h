@@ -10,7 +10,7 @@
 
 #include "accounting/frame_table.h"
 #include "accounting/run_table.h"
-#include "framemap/picture_run.h"
+#include "format/picture_run.h"
 
 namespace parseqvm {
 

@@ -12,8 +12,8 @@
 #include <cstdint>
 
 #include "accounting/picture_step.h"
-#include "framemap/picture_flag.h"
-#include "framemap/picture_run.h"
+#include "format/picture_flag.h"
+#include "format/picture_run.h"
 
 namespace parseqvm {
 

@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "framemap/grammar.h"
+#include "format/grammar.h"
 #include "framemap/input_stream.h"
 
 namespace parseqvm {

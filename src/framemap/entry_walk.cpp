@@ -3,9 +3,9 @@
 #include <cstddef>
 
 #include "accounting/count_pictures.h"
+#include "accounting/frame_accounting.h"
 #include "accounting/pair_fields.h"
-#include "framemap/entry_scan.h"
-#include "framemap/grammar.h"
+#include "format/grammar.h"
 #include "framemap/reading_operations.h"
 #include "kernels/selection.h"
 
@@ -93,6 +93,24 @@ struct Walk {
   }
 };
 
+// The pictures of a block, handed to the procedure in runs of up to four.
+template <typename Accounting>
+void add_block_pictures(void* procedure, const PictureBits& pictures) {
+  Accounting& accounting = *static_cast<Accounting*>(procedure);
+  constexpr std::uint32_t kRun = PictureRun::kMaxPictures;
+  BlockMask classes = pictures.classes;
+  std::uint32_t left = pictures.count;
+  for (; left > kRun; left -= kRun, classes >>= PictureClass::shift_of(kRun)) {
+    accounting.add_run({kRun, static_cast<std::uint32_t>(classes)});
+  }
+  accounting.add_run({left, static_cast<std::uint32_t>(classes)});
+}
+
+template <typename Accounting>
+std::uint64_t frames_of(const void* procedure) {
+  return static_cast<const Accounting*>(procedure)->frames_so_far();
+}
+
 // The marks of the headers that a scan recorded, in order. False when a
 // mark fails the call.
 template <typename Accounting>
@@ -117,6 +135,8 @@ bool take_chunk_entries(InputStream& in, const KernelSet& kernels,
                         EntryEvents& events, Walk<Accounting>& walk) {
   const InputStream::Chunk chunk = in.chunk();
   const unsigned char* p = chunk.next;
+  const PictureSink sink = {&walk.accounting, add_block_pictures<Accounting>,
+                            frames_of<Accounting>};
   bool marked = true;
   do {
     // Every picture has a flag digit of its own, so a scan of n bytes takes
@@ -124,7 +144,7 @@ bool take_chunk_entries(InputStream& in, const KernelSet& kernels,
     const std::uint32_t room = walk.limits.pictures - walk.picture_count;
     const unsigned char* const end =
         static_cast<std::size_t>(chunk.end - p) > room ? p + room : chunk.end;
-    kernels.scan(p, end, events, walk.accounting);
+    kernels.scan(p, end, events, sink);
     walk.picture_count += events.pictures;
     marked = write_marks(events, walk);
     p += events.consumed;

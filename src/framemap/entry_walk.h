@@ -7,13 +7,22 @@
 
 #include <cstdint>
 
-#include "framemap/frame_accounting.h"
+#include "format/field_operation.h"
 #include "framemap/input_stream.h"
 #include "framemap/read_observer.h"
 #include "framemap/segment_mark.h"
 #include "kernels/kernel_set.h"
 
 namespace parseqvm {
+
+// The most pictures a call may count, and the largest frame number it may
+// report. Picture numbers and reported frame numbers are 32-bit, so a file
+// with more would report wrong numbers; such a call fails instead. Lower
+// limits exist for tests, which cannot feed billions of pictures.
+struct CountLimits {
+  std::uint32_t pictures = UINT32_MAX;
+  std::uint32_t frames = UINT32_MAX;
+};
 
 // How the walk ended: the list read to its end, or a reason to fail the
 // call.

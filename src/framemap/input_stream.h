@@ -21,8 +21,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "format/grammar.h"
 #include "framemap/byte_source.h"
-#include "framemap/grammar.h"
 
 namespace parseqvm {
 

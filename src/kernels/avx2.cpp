@@ -3,9 +3,10 @@
 // BMI2. Chosen only where PEXT is fast (see selection.cpp).
 #include <immintrin.h>
 
-#include "framemap/grammar.h"
-#include "framemap/picture_flag.h"
+#include "format/grammar.h"
+#include "format/picture_flag.h"
 #include "kernels/bit_tricks.h"
+#include "kernels/generic/entry_scan.h"
 #include "kernels/kernel_set.h"
 
 #define PARSEQVM_AVX2 __attribute__((target("avx2,bmi,bmi2,popcnt")))
@@ -124,17 +125,15 @@ PARSEQVM_AVX2 PictureBits picture_bits(BlockMask odd, BlockMask two_or_more,
                     PictureClass::kTopFieldFirstOfEach)};
 }
 
-template <typename Accounting>
 PARSEQVM_AVX2 __attribute__((flatten)) void scan(const unsigned char* start,
                                                  const unsigned char* end,
                                                  EntryEvents& events,
-                                                 Accounting& accounting) {
-  scan_entries<classify, picture_bits>(start, end, events, accounting);
+                                                 const PictureSink& sink) {
+  scan_entries<classify, picture_bits>(start, end, events, sink);
 }
 
 }  // namespace
 
-const KernelSet kAvx2Kernels = {"avx2", classify, picture_bits,
-                                scan<PairFields>, scan<CountPictures>};
+const KernelSet kAvx2Kernels = {"avx2", classify, picture_bits, scan};
 
 }  // namespace parseqvm

@@ -1,9 +1,10 @@
 // The reference kernel set: a byte at a time, by the format's character
 // classes. It runs on every processor, and every other set must give
 // exactly what it gives.
-#include "framemap/grammar.h"
-#include "framemap/picture_flag.h"
+#include "format/grammar.h"
+#include "format/picture_flag.h"
 #include "kernels/bit_tricks.h"
+#include "kernels/generic/entry_scan.h"
 #include "kernels/kernel_set.h"
 
 namespace parseqvm {
@@ -46,15 +47,13 @@ PictureBits picture_bits(BlockMask odd, BlockMask two_or_more,
   return pictures;
 }
 
-template <typename Accounting>
 void scan(const unsigned char* start, const unsigned char* end,
-          EntryEvents& events, Accounting& accounting) {
-  scan_entries<classify, picture_bits>(start, end, events, accounting);
+          EntryEvents& events, const PictureSink& sink) {
+  scan_entries<classify, picture_bits>(start, end, events, sink);
 }
 
 }  // namespace
 
-const KernelSet kFallbackKernels = {"fallback", classify, picture_bits,
-                                    scan<PairFields>, scan<CountPictures>};
+const KernelSet kFallbackKernels = {"fallback", classify, picture_bits, scan};
 
 }  // namespace parseqvm

@@ -2,8 +2,8 @@
 // the classification of a block of the chunk and the gathering of picture
 // bits, and the scan of a chunk built on them. Every set gives exactly what the
 // fallback set gives, which does it a byte at a time with the format's own
-// character classes; the others only do it faster. What the walk makes of the
-// classes is written once, in framemap/block_steps.h. The calls use the set
+// character classes; the others only do it faster. What the scan makes of the
+// classes is written once, in kernels/generic/. The calls use the set
 // that selected_kernels() picks for the processor (kernels/selection.h).
 //
 // Adding a set: a file kernels/<name>.cpp that defines the operations with
@@ -19,10 +19,8 @@
 
 #include <cstdint>
 
-#include "accounting/count_pictures.h"
-#include "accounting/pair_fields.h"
-#include "framemap/entry_scan.h"
 #include "kernels/block_classes.h"
+#include "kernels/entry_events.h"
 
 namespace parseqvm {
 
@@ -37,22 +35,10 @@ struct KernelSet {
   // block's last, so there are at most kBlockBytes / 2.
   PictureBits (*picture_bits)(BlockMask odd, BlockMask two_or_more,
                               BlockMask flags);
-  // scan_entries (framemap/entry_scan.h) with this set's two operations,
-  // for each procedure that the scan feeds as it goes.
-  template <typename Accounting>
-  using Scan = void (*)(const unsigned char* start, const unsigned char* end,
-                        EntryEvents& events, Accounting& accounting);
-  Scan<PairFields> scan_pairing;
-  Scan<CountPictures> scan_counting;
-
-  void scan(const unsigned char* start, const unsigned char* end,
-            EntryEvents& events, PairFields& accounting) const {
-    scan_pairing(start, end, events, accounting);
-  }
-  void scan(const unsigned char* start, const unsigned char* end,
-            EntryEvents& events, CountPictures& accounting) const {
-    scan_counting(start, end, events, accounting);
-  }
+  // scan_entries (kernels/generic/entry_scan.h) with this set's two
+  // operations: it hands the pictures it takes to `sink` as it goes.
+  void (*scan)(const unsigned char* start, const unsigned char* end,
+               EntryEvents& events, const PictureSink& sink);
 };
 
 extern const KernelSet kFallbackKernels;

@@ -3,9 +3,10 @@
 // min(x, limit) == x.
 #include <emmintrin.h>
 
-#include "framemap/grammar.h"
-#include "framemap/picture_flag.h"
+#include "format/grammar.h"
+#include "format/picture_flag.h"
 #include "kernels/bit_tricks.h"
+#include "kernels/generic/entry_scan.h"
 #include "kernels/kernel_set.h"
 
 #define PARSEQVM_SSE2 __attribute__((target("sse2")))
@@ -85,16 +86,14 @@ PARSEQVM_SSE2_ENTRY PictureBits picture_bits(BlockMask odd,
   return {count, classes};
 }
 
-template <typename Accounting>
 PARSEQVM_SSE2_ENTRY __attribute__((flatten)) void scan(
     const unsigned char* start, const unsigned char* end, EntryEvents& events,
-    Accounting& accounting) {
-  scan_entries<classify, picture_bits>(start, end, events, accounting);
+    const PictureSink& sink) {
+  scan_entries<classify, picture_bits>(start, end, events, sink);
 }
 
 }  // namespace
 
-const KernelSet kSse2Kernels = {"sse2", classify, picture_bits,
-                                scan<PairFields>, scan<CountPictures>};
+const KernelSet kSse2Kernels = {"sse2", classify, picture_bits, scan};
 
 }  // namespace parseqvm

@@ -4,7 +4,7 @@
 #include <limits>
 #include <new>
 
-#include "framemap/frame_accounting.h"
+#include "format/field_operation.h"
 #include "framemap/header.h"
 #include "framemap/read_observer.h"
 #include "input_file.h"

@@ -7,8 +7,8 @@
 // than taken from <cctype>: no locale can change what counts as whitespace
 // or a digit. Every byte, 0x80 to 0xFF included, is classified; anything
 // not listed is an ordinary character.
-#ifndef PARSEQVM_FRAMEMAP_GRAMMAR_H
-#define PARSEQVM_FRAMEMAP_GRAMMAR_H
+#ifndef PARSEQVM_FORMAT_GRAMMAR_H
+#define PARSEQVM_FORMAT_GRAMMAR_H
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 // The two bits of a picture flag that frame accounting works with, and how
 // the walk packs them for a run of pictures.
-#ifndef PARSEQVM_FRAMEMAP_PICTURE_FLAG_H
-#define PARSEQVM_FRAMEMAP_PICTURE_FLAG_H
+#ifndef PARSEQVM_FORMAT_PICTURE_FLAG_H
+#define PARSEQVM_FORMAT_PICTURE_FLAG_H
 
 #include <cstdint>
 

@@ -1,11 +1,11 @@
 // A run of up to four consecutive pictures, as the entry walk hands them to
 // a procedure: their number and their packed classes (see PictureClass).
-#ifndef PARSEQVM_FRAMEMAP_PICTURE_RUN_H
-#define PARSEQVM_FRAMEMAP_PICTURE_RUN_H
+#ifndef PARSEQVM_FORMAT_PICTURE_RUN_H
+#define PARSEQVM_FORMAT_PICTURE_RUN_H
 
 #include <cstdint>
 
-#include "framemap/picture_flag.h"
+#include "format/picture_flag.h"
 
 namespace parseqvm {
 

@@ -1,5 +1,5 @@
 // The walk's fast path: a scan of the chunk, a block at a time, by the block
-// steps (framemap/block_steps.h), that accounts for the pictures it takes as
+// steps (kernels/generic/block_steps.h), that accounts for the pictures it takes as
 // it goes. Each block is classified once; the steps then take its entries in
 // order, a run of plain pictures, a group header or a number at a time, and
 // mark each picture they take at its flag's last digit. The pictures of the
@@ -8,47 +8,21 @@
 // pair differs from the last one's is recorded, with the frame number that
 // its mark receives, for the walk to write. Each kernel set compiles the scan
 // with its own classification and gathering (kernels/kernel_set.h).
-#ifndef PARSEQVM_FRAMEMAP_ENTRY_SCAN_H
-#define PARSEQVM_FRAMEMAP_ENTRY_SCAN_H
+#ifndef PARSEQVM_KERNELS_GENERIC_ENTRY_SCAN_H
+#define PARSEQVM_KERNELS_GENERIC_ENTRY_SCAN_H
 
 #include <cstddef>
 #include <cstdint>
 
-#include "framemap/block_steps.h"
-#include "framemap/picture_flag.h"
-#include "framemap/picture_run.h"
+#include "format/grammar.h"
+#include "format/identifier_pair.h"
+#include "format/picture_flag.h"
+#include "format/picture_run.h"
 #include "kernels/block_classes.h"
+#include "kernels/entry_events.h"
+#include "kernels/generic/block_steps.h"
 
 namespace parseqvm {
-
-// The pictures of a block: how many (at most kBlockBytes / 2), and their
-// classes in the layout of PictureClass.
-struct PictureBits {
-  std::uint32_t count = 0;
-  BlockMask classes = 0;
-
-  friend bool operator==(const PictureBits&, const PictureBits&) = default;
-};
-
-// What one scan found: how many pictures it accounted for, and the group
-// headers whose identifier pair differs from the one before, each with the
-// frame number that its segment mark receives.
-struct EntryEvents {
-  static constexpr std::uint32_t kMostHeaders = 512;
-
-  struct Header {
-    std::uint64_t start_frame;
-    HeaderIds ids;
-  };
-
-  std::uint32_t pictures = 0;
-  std::uint32_t headers = 0;
-  // The bytes of the chunk that the scan took, and whether it stopped only
-  // because the list of headers was full.
-  std::uint32_t consumed = 0;
-  bool full = false;
-  Header header_list[kMostHeaders];
-};
 
 // What a scan keeps from one group header to the next.
 struct ScanMemory {
@@ -58,7 +32,7 @@ struct ScanMemory {
   HeaderLayout layout;
   // The pair of the last header recorded, when there is one.
   bool recorded = false;
-  HeaderIds last_pair;
+  IdentifierPair last_pair;
 };
 
 // One classified block of the chunk, as the steps take its entries: the
@@ -145,7 +119,7 @@ inline bool note_ids(ScanBlock& block, const GroupHeaderTokens& header) {
   ScanMemory& memory = block.memory;
   const IdSpelling ids = IdSpelling::of(header, block.bytes);
   if (ids.same_as(memory.last_ids)) return true;
-  const HeaderIds pair = ids_of(header, block.bytes);
+  const IdentifierPair pair = ids_of(header, block.bytes);
   if (!memory.recorded || !(pair == memory.last_pair)) {
     if (!block.room_for_mark) return false;
     memory.recorded = true;
@@ -175,22 +149,14 @@ inline StepResult group_header_step(ScanBlock& block) {
   return {StepOutcome::kTaken, header.end};
 }
 
-// Hands the pictures at `flags` of the block to the accounting, four at a
-// time, in order.
-template <PictureBits (*kPictureBits)(BlockMask, BlockMask, BlockMask),
-          typename Accounting>
-inline std::uint32_t account_for(const ScanBlock& block, BlockMask flags,
-                                 Accounting& accounting) {
-  constexpr std::uint32_t kRun = PictureRun::kMaxPictures;
-  const PictureBits pictures =
-      kPictureBits(block.repeat_first_field, block.top_field_first, flags);
-  BlockMask classes = pictures.classes;
-  std::uint32_t left = pictures.count;
-  for (; left > kRun; left -= kRun, classes >>= PictureClass::shift_of(kRun)) {
-    accounting.add_run({kRun, static_cast<std::uint32_t>(classes)});
-  }
-  if (left != 0)
-    accounting.add_run({left, static_cast<std::uint32_t>(classes)});
+// Hands the pictures at `flags` of the block on, in order; returns how
+// many there are.
+template <PictureBits (*kPictureBits)(BlockMask, BlockMask, BlockMask)>
+inline std::uint32_t hand_on(const ScanBlock& block, BlockMask flags,
+                             const PictureSink& sink) {
+  const PictureBits pictures = kPictureBits(block.repeat_first_field,
+                                            block.top_field_first, flags);
+  if (pictures.count != 0) sink.add_pictures(pictures);
   return pictures.count;
 }
 
@@ -206,10 +172,9 @@ enum class BlockEnd { kNextBlock, kStop };
 // Takes the block's entries for as long as the steps take them, recording
 // each header whose pair changes, with its frame number, once the pictures
 // before it are accounted for.
-template <PictureBits (*kPictureBits)(BlockMask, BlockMask, BlockMask),
-          typename Accounting>
+template <PictureBits (*kPictureBits)(BlockMask, BlockMask, BlockMask)>
 inline BlockEnd take_block(ScanBlock& block, EntryEvents& events,
-                           Accounting& accounting) {
+                           const PictureSink& sink) {
   for (;;) {
     block.at = plain_run_step(block).next;
     if (block.at >= block.decided) return BlockEnd::kNextBlock;
@@ -229,9 +194,9 @@ inline BlockEnd take_block(ScanBlock& block, EntryEvents& events,
     if (block.mark_due) {
       const BlockMask before = bits::lowest<BlockMask>(block.mark_at);
       events.pictures +=
-          account_for<kPictureBits>(block, block.flags & before, accounting);
+          hand_on<kPictureBits>(block, block.flags & before, sink);
       block.flags &= ~before;
-      events.header_list[events.headers++] = {accounting.frames_so_far(),
+      events.header_list[events.headers++] = {sink.frames_so_far(),
                                               block.memory.last_pair};
       block.mark_due = false;
     }
@@ -244,32 +209,27 @@ inline BlockEnd take_block(ScanBlock& block, EntryEvents& events,
 // the first entry that they do not take, near the chunk's end, or when the
 // record of headers is full; events.consumed says where.
 template <BlockClasses (*kClassify)(const unsigned char*),
-          PictureBits (*kPictureBits)(BlockMask, BlockMask, BlockMask),
-          typename Accounting>
+          PictureBits (*kPictureBits)(BlockMask, BlockMask, BlockMask)>
 inline void scan_entries(const unsigned char* const start,
                          const unsigned char* const end, EntryEvents& events,
-                         Accounting& accounting) {
+                         const PictureSink& sink) {
   events.pictures = 0;
   events.headers = 0;
   events.full = false;
   const unsigned char* block = start;
   constexpr std::ptrdiff_t kMostDecided = kBlockBytes - 1;
   ScanMemory memory;
-  // A copy of the procedure's state that nothing else can reach, so that it
-  // stays in registers throughout.
-  Accounting working = accounting;
   for (BlockEnd taken = BlockEnd::kNextBlock; taken == BlockEnd::kNextBlock;) {
     const std::ptrdiff_t known = end - block - 1;
     if (known < 1) break;
     const auto decided =
         static_cast<std::uint32_t>(known < kMostDecided ? known : kMostDecided);
     ScanBlock scanned(block, kClassify(block), decided, memory);
-    taken = take_block<kPictureBits>(scanned, events, working);
+    taken = take_block<kPictureBits>(scanned, events, sink);
     events.pictures +=
-        account_for<kPictureBits>(scanned, scanned.flags, working);
+        hand_on<kPictureBits>(scanned, scanned.flags, sink);
     block += scanned.at;
   }
-  accounting = working;
   events.consumed = static_cast<std::uint32_t>(block - start);
 }
 

@@ -23,39 +23,15 @@
 // procedures are defined in their headers, all four operations inline: the
 // walk's procedure object then never has its address taken, and its
 // counters stay in registers.
-#ifndef PARSEQVM_FRAMEMAP_FRAME_ACCOUNTING_H
-#define PARSEQVM_FRAMEMAP_FRAME_ACCOUNTING_H
+#ifndef PARSEQVM_ACCOUNTING_FRAME_ACCOUNTING_H
+#define PARSEQVM_ACCOUNTING_FRAME_ACCOUNTING_H
 
 #include <cstdint>
 #include <type_traits>
 
-#include "framemap/picture_run.h"
+#include "format/picture_run.h"
 
 namespace parseqvm {
-
-// The value of Field_Operation, by the procedure it selects: 1 counts
-// pictures, 2 pairs and then shifts fields, every other value pairs fields.
-enum class FieldOperation { kPairFields, kCountPictures, kShiftFields };
-
-constexpr FieldOperation field_operation_from(std::int32_t value) {
-  switch (value) {
-    case 1:
-      return FieldOperation::kCountPictures;
-    case 2:
-      return FieldOperation::kShiftFields;
-    default:
-      return FieldOperation::kPairFields;
-  }
-}
-
-// The most pictures a call may count, and the largest frame number it may
-// report. Picture numbers and reported frame numbers are 32-bit, so a file
-// with more would report wrong numbers; such a call fails instead. Lower
-// limits exist for tests, which cannot feed billions of pictures.
-struct CountLimits {
-  std::uint32_t pictures = UINT32_MAX;
-  std::uint32_t frames = UINT32_MAX;
-};
 
 template <typename T, typename = void>
 struct is_frame_accounting : std::false_type {};

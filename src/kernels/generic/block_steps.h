@@ -25,14 +25,15 @@
 // byte or in the whitespace before it, so the byte before `from` never
 // continues a number that starts at `from`. Anything else is left to the
 // walk's other steps.
-#ifndef PARSEQVM_FRAMEMAP_BLOCK_STEPS_H
-#define PARSEQVM_FRAMEMAP_BLOCK_STEPS_H
+#ifndef PARSEQVM_KERNELS_GENERIC_BLOCK_STEPS_H
+#define PARSEQVM_KERNELS_GENERIC_BLOCK_STEPS_H
 
 #include <bit>
 #include <cstdint>
 #include <cstring>
 
-#include "framemap/grammar.h"
+#include "format/grammar.h"
+#include "format/identifier_pair.h"
 #include "kernels/bit_tricks.h"
 #include "kernels/block_classes.h"
 
@@ -400,14 +401,8 @@ inline std::uint32_t first_flag_of(const GroupHeaderTokens& header,
 }
 
 // The identifier pair of a header that read_group_header found.
-struct HeaderIds {
-  std::int32_t id_first = 0;
-  std::int32_t id_second = 0;
-
-  friend bool operator==(const HeaderIds&, const HeaderIds&) = default;
-};
-inline HeaderIds ids_of(const GroupHeaderTokens& header,
-                        const unsigned char* block) {
+inline IdentifierPair ids_of(const GroupHeaderTokens& header,
+                             const unsigned char* block) {
   using header_tokens::decimal_value;
   const std::uint32_t id_second_length =
       header.ids_at + header.ids_length - header.id_second_at;
