@@ -8,7 +8,8 @@
 //       Account for the next one to four pictures; pictures are numbered
 //       from 0 in the order in which they come. It cannot fail: the frame
 //       table is a fixed window, and frames are counted in 64 bits.
-//       add_picture(flag_value) does the same for a single picture.
+//       add_picture(flag_value) does the same for a single picture, and
+//       add_block(block) for the pictures of a block of the input.
 //   std::uint64_t frames_so_far() const;
 //       The start_frame that a segment mark written now receives.
 //   std::uint64_t finish(std::uint32_t picture_count);
@@ -45,6 +46,8 @@ struct is_frame_accounting<
                          void> &&
           std::is_same_v<decltype(std::declval<T&>().add_picture(
                              std::uint32_t{})),
+                         void> &&
+          std::is_same_v<decltype(std::declval<T&>().add_block(PictureBlock{})),
                          void> &&
           std::is_same_v<decltype(std::declval<const T&>().frames_so_far()),
                          std::uint64_t> &&

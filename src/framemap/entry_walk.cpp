@@ -93,17 +93,12 @@ struct Walk {
   }
 };
 
-// The pictures of a block, handed to the procedure in runs of up to four.
+// The pictures of a block, handed to the procedure.
 template <typename Accounting>
 void add_block_pictures(void* procedure, const PictureBits& pictures) {
-  Accounting& accounting = *static_cast<Accounting*>(procedure);
-  constexpr std::uint32_t kRun = PictureRun::kMaxPictures;
-  BlockMask classes = pictures.classes;
-  std::uint32_t left = pictures.count;
-  for (; left > kRun; left -= kRun, classes >>= PictureClass::shift_of(kRun)) {
-    accounting.add_run({kRun, static_cast<std::uint32_t>(classes)});
-  }
-  accounting.add_run({left, static_cast<std::uint32_t>(classes)});
+  static_cast<Accounting*>(procedure)->add_block(
+      {pictures.count, pictures.classes, pictures.repeats,
+       pictures.repeat_tops});
 }
 
 template <typename Accounting>

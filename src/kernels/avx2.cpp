@@ -118,11 +118,14 @@ PARSEQVM_AVX2 BlockClasses classify(const unsigned char* block) {
 
 PARSEQVM_AVX2 PictureBits picture_bits(BlockMask odd, BlockMask two_or_more,
                                        BlockMask flags) {
+  const BlockMask repeating = flags & odd;
   return {
       static_cast<std::uint32_t>(_mm_popcnt_u64(flags)),
       _pdep_u64(_pext_u64(odd, flags), PictureClass::kRepeatFirstFieldOfEach) |
           _pdep_u64(_pext_u64(two_or_more, flags),
-                    PictureClass::kTopFieldFirstOfEach)};
+                    PictureClass::kTopFieldFirstOfEach),
+      static_cast<std::uint32_t>(_mm_popcnt_u64(repeating)),
+      _pext_u64(two_or_more, repeating)};
 }
 
 PARSEQVM_AVX2 __attribute__((flatten)) void scan(const unsigned char* start,

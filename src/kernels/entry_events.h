@@ -13,11 +13,15 @@
 
 namespace parseqvm {
 
-// The pictures of a block: how many (at most kBlockBytes / 2), and their
-// classes in the layout of PictureClass.
+// The pictures of a block: how many (at most kBlockBytes / 2), their
+// classes in the layout of PictureClass, and how many repeat their first
+// field with those pictures' top_field_first bits in order (as
+// PictureBlock has them).
 struct PictureBits {
   std::uint32_t count = 0;
   BlockMask classes = 0;
+  std::uint32_t repeats = 0;
+  BlockMask repeat_tops = 0;
 
   friend bool operator==(const PictureBits&, const PictureBits&) = default;
 };

@@ -38,11 +38,14 @@ PictureBits picture_bits(BlockMask odd, BlockMask two_or_more,
   PictureBits pictures;
   for (; flags != 0; flags &= flags - 1) {
     const unsigned at = bits::trailing_zeros(flags);
-    const BlockMask picture_class =
-        (odd >> at & 1u) * PictureClass::kRepeatFirstField |
-        (two_or_more >> at & 1u) * PictureClass::kTopFieldFirst;
+    const BlockMask repeats = odd >> at & 1u;
+    const BlockMask top_first = two_or_more >> at & 1u;
+    const BlockMask picture_class = repeats * PictureClass::kRepeatFirstField |
+                                    top_first * PictureClass::kTopFieldFirst;
     pictures.classes |= picture_class << (PictureClass::kBits * pictures.count);
     ++pictures.count;
+    pictures.repeat_tops |= (top_first & repeats) << pictures.repeats;
+    pictures.repeats += static_cast<std::uint32_t>(repeats);
   }
   return pictures;
 }

@@ -74,16 +74,28 @@ PARSEQVM_SSE2_ENTRY PictureBits picture_bits(BlockMask odd,
   const BlockMask pairs = (odd & flags) | (two_or_more & flags) << 1;
   const std::uint32_t count = bits::count_ones(flags);
   const unsigned first = bits::trailing_zeros(flags);
+  PictureBits pictures{count, 0, 0, 0};
   if (flags >> first == bits::every_other_bit<BlockMask>(2 * count - 1)) {
-    return {count, pairs >> first};
+    pictures.classes = pairs >> first;
+  } else {
+    for (unsigned shift = 0; flags != 0;
+         flags &= flags - 1, shift += PictureClass::kBits) {
+      pictures.classes |=
+          (pairs >> bits::trailing_zeros(flags) & PictureClass::kMask) << shift;
+    }
   }
-  BlockMask classes = 0;
-  for (unsigned shift = 0; flags != 0;
-       flags &= flags - 1, shift += PictureClass::kBits) {
-    classes |= (pairs >> bits::trailing_zeros(flags) & PictureClass::kMask)
-               << shift;
+  // The top_field_first bits of the pictures that repeat their first field,
+  // read off the classes one such picture at a time.
+  for (BlockMask repeating =
+           pictures.classes &
+           static_cast<BlockMask>(PictureClass::kRepeatFirstFieldOfEach);
+       repeating != 0; repeating &= repeating - 1) {
+    const unsigned at = bits::trailing_zeros(repeating);
+    pictures.repeat_tops |= (pictures.classes >> (at + 1) & 1u)
+                            << pictures.repeats;
+    ++pictures.repeats;
   }
-  return {count, classes};
+  return pictures;
 }
 
 PARSEQVM_SSE2_ENTRY __attribute__((flatten)) void scan(

@@ -1,9 +1,9 @@
 // The walk's fast path: a scan of the chunk, a block at a time, by the block
-// steps (kernels/generic/block_steps.h), that accounts for the pictures it takes as
-// it goes. Each block is classified once; the steps then take its entries in
-// order, a run of plain pictures, a group header or a number at a time, and
-// mark each picture they take at its flag's last digit. The pictures of the
-// block are then gathered from those marks at once and handed to the
+// steps (kernels/generic/block_steps.h), that accounts for the pictures it
+// takes as it goes. Each block is classified once; the steps then take its
+// entries in order, a run of plain pictures, a group header or a number at a
+// time, and mark each picture they take at its flag's last digit. The pictures
+// of the block are then gathered from those marks at once and handed to the
 // accounting, a whole block in one go. Only a group header whose identifier
 // pair differs from the last one's is recorded, with the frame number that
 // its mark receives, for the walk to write. Each kernel set compiles the scan
@@ -154,8 +154,8 @@ inline StepResult group_header_step(ScanBlock& block) {
 template <PictureBits (*kPictureBits)(BlockMask, BlockMask, BlockMask)>
 inline std::uint32_t hand_on(const ScanBlock& block, BlockMask flags,
                              const PictureSink& sink) {
-  const PictureBits pictures = kPictureBits(block.repeat_first_field,
-                                            block.top_field_first, flags);
+  const PictureBits pictures =
+      kPictureBits(block.repeat_first_field, block.top_field_first, flags);
   if (pictures.count != 0) sink.add_pictures(pictures);
   return pictures.count;
 }
@@ -226,8 +226,7 @@ inline void scan_entries(const unsigned char* const start,
         static_cast<std::uint32_t>(known < kMostDecided ? known : kMostDecided);
     ScanBlock scanned(block, kClassify(block), decided, memory);
     taken = take_block<kPictureBits>(scanned, events, sink);
-    events.pictures +=
-        hand_on<kPictureBits>(scanned, scanned.flags, sink);
+    events.pictures += hand_on<kPictureBits>(scanned, scanned.flags, sink);
     block += scanned.at;
   }
   events.consumed = static_cast<std::uint32_t>(block - start);
