@@ -76,6 +76,20 @@ bool untouched(const Call& c) {
 
 }  // namespace
 
+// A kernel set that this processor cannot run goes unfuzzed: said once, in
+// the line that the test script's summary counts.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  const parseqvm::BuiltKernelSets built = parseqvm::built_kernel_sets();
+  for (std::size_t k = 0; k < built.count; ++k) {
+    if (!built.sets[k].runs_here) {
+      std::fprintf(stderr,
+                   "SKIPPED kernel set %s: this processor cannot run it\n",
+                   built.sets[k].kernels->name);
+    }
+  }
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
   if (size == 0) return 0;

@@ -3,7 +3,7 @@
 
 PARSEQVM_BASE_PACKAGES=(cmake ninja-build g++ googletest libgtest-dev
   libbenchmark-dev libcli11-dev nlohmann-json3-dev clang libclang-rt-14-dev
-  llvm time pkg-config mono-mcs mono-runtime fpc)
+  llvm time pkg-config mono-mcs mono-runtime fpc qemu-user)
 PARSEQVM_WINDOWS_PACKAGES=(g++-mingw-w64-i686 g++-mingw-w64-x86-64
   binutils-mingw-w64-i686 binutils-mingw-w64-x86-64 wine wine64 wine32:i386)
 # scripts/release: the MSVC import libraries (llvm-dlltool, above), the

@@ -1,6 +1,6 @@
 // The walk's fast steps (blocks of plain pictures, group headers and numbers
 // read within a chunk) against the rules: random entry lists in many
-// spellings, read at every chunk size from 2 bytes up with every kernel set
+// spellings, read at every chunk size from 2 bytes up with each kernel set
 // the build has, must give exactly what the full-table model gives for the
 // pictures they hold.
 #include <gtest/gtest.h>
@@ -17,6 +17,7 @@
 #include "testing/collected_marks.h"
 #include "testing/full_table_model.h"
 #include "testing/memory_byte_source.h"
+#include "tests/kernel_set_param.h"
 
 namespace parseqvm {
 namespace {
@@ -162,46 +163,41 @@ std::string random_list(std::mt19937& random, int field_operation,
   return text;
 }
 
-std::vector<const KernelSet*> runnable_kernel_sets() {
-  std::vector<const KernelSet*> sets;
-  const BuiltKernelSets built = built_kernel_sets();
-  for (std::size_t i = 0; i < built.count; ++i) {
-    if (built.sets[i].runs_here) sets.push_back(built.sets[i].kernels);
-  }
-  return sets;
-}
+using FastPathTest = KernelSetParam;
 
-TEST(FastPaths, GiveWhatTheRulesGiveAtEveryChunkSize) {
+TEST_P(FastPathTest, GivesWhatTheRulesGiveAtEveryChunkSize) {
   std::mt19937 random(7);
   for (int round = 0; round < 400; ++round) {
     const int field_operation = round % 3;
     Expected expected;
     const std::string text = random_list(random, field_operation, expected);
     for (const std::size_t capacity : {2u, 3u, 5u, 8u, 9u, 17u, 64u, 4096u}) {
-      for (const KernelSet* kernels : runnable_kernel_sets()) {
-        SCOPED_TRACE("round " + std::to_string(round) + ", capacity " +
-                     std::to_string(capacity) + ", kernels " + kernels->name);
-        MemoryByteSource source(text, capacity);
-        std::vector<unsigned char> buffer(InputStream::buffer_bytes(capacity));
-        InputStream in(source, buffer.data(), capacity);
-        CollectedMarks marks;
-        WalkOptions options;
-        options.kernels = kernels;
-        const WalkResult result = walk_entries(
-            in, marks, field_operation_from(field_operation), options);
-        ASSERT_TRUE(result.ok());
-        EXPECT_EQ(result.picture_count, expected.picture_count);
-        EXPECT_EQ(result.frame_count, expected.frame_count);
-        ASSERT_EQ(marks.marks.size(), expected.marks.size());
-        for (std::size_t i = 0; i < marks.marks.size(); ++i) {
-          EXPECT_EQ(marks.marks[i].id_first, expected.marks[i].id_first);
-          EXPECT_EQ(marks.marks[i].id_second, expected.marks[i].id_second);
-          EXPECT_EQ(marks.marks[i].start_frame, expected.marks[i].start_frame);
-        }
+      SCOPED_TRACE("round " + std::to_string(round) + ", capacity " +
+                   std::to_string(capacity));
+      MemoryByteSource source(text, capacity);
+      std::vector<unsigned char> buffer(InputStream::buffer_bytes(capacity));
+      InputStream in(source, buffer.data(), capacity);
+      CollectedMarks marks;
+      WalkOptions options;
+      options.kernels = &kernels();
+      const WalkResult result = walk_entries(
+          in, marks, field_operation_from(field_operation), options);
+      ASSERT_TRUE(result.ok());
+      EXPECT_EQ(result.picture_count, expected.picture_count);
+      EXPECT_EQ(result.frame_count, expected.frame_count);
+      ASSERT_EQ(marks.marks.size(), expected.marks.size());
+      for (std::size_t i = 0; i < marks.marks.size(); ++i) {
+        EXPECT_EQ(marks.marks[i].id_first, expected.marks[i].id_first);
+        EXPECT_EQ(marks.marks[i].id_second, expected.marks[i].id_second);
+        EXPECT_EQ(marks.marks[i].start_frame, expected.marks[i].start_frame);
       }
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Walk, FastPathTest,
+                         testing::ValuesIn(KernelSetParam::every_built_set()),
+                         KernelSetParam::name_of);
 
 }  // namespace
 }  // namespace parseqvm

@@ -2,8 +2,8 @@
 // a byte at a time by the format's own character classes: every byte value
 // at every position of a block and random blocks over the bytes that
 // matter. The block steps built on the classes are checked in turn against
-// what the reading rules make of the same bytes. Sets this processor cannot
-// run are named in the output as skipped.
+// what the reading rules make of the same bytes. A set this processor
+// cannot run is skipped by name (tests/kernel_set_param.h).
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -22,13 +22,9 @@
 #include "kernels/kernel_set.h"
 #include "kernels/selection.h"
 #include "testing/memory_byte_source.h"
+#include "tests/kernel_set_param.h"
 
 namespace parseqvm {
-
-// A set by its name in test output.
-void PrintTo(const BuiltKernelSet& set, std::ostream* out) {
-  *out << set.kernels->name;
-}
 
 namespace {
 
@@ -38,16 +34,8 @@ struct Block {
   unsigned char bytes[kBlockBytes + 8];
 };
 
-class KernelSetTest : public testing::TestWithParam<BuiltKernelSet> {
+class KernelSetTest : public KernelSetParam {
  protected:
-  void SetUp() override {
-    if (!GetParam().runs_here) {
-      GTEST_SKIP() << "this processor cannot run the "
-                   << GetParam().kernels->name << " kernels";
-    }
-  }
-  const KernelSet& kernels() const { return *GetParam().kernels; }
-
   void expect_same_as_fallback(const Block& block, const std::string& trace) {
     const BlockClasses classes = kernels().classify(block.bytes);
     ASSERT_EQ(classes, kFallbackKernels.classify(block.bytes)) << trace;
@@ -106,16 +94,9 @@ TEST_P(KernelSetTest, GivesWhatTheFallbackGivesOnRandomBlocks) {
   }
 }
 
-std::vector<BuiltKernelSet> every_built_set() {
-  const BuiltKernelSets built = built_kernel_sets();
-  return {built.sets, built.sets + built.count};
-}
-
 INSTANTIATE_TEST_SUITE_P(Built, KernelSetTest,
-                         testing::ValuesIn(every_built_set()),
-                         [](const testing::TestParamInfo<BuiltKernelSet>& set) {
-                           return std::string(set.param.kernels->name);
-                         });
+                         testing::ValuesIn(KernelSetParam::every_built_set()),
+                         KernelSetParam::name_of);
 
 // The plain pictures from `from` on, entry by entry as the reading rules
 // read them: whitespace, then a number of up to eight digits, zeros but for

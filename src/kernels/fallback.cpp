@@ -1,9 +1,9 @@
-// The reference kernel set: a byte at a time, by the format's character
-// classes. It runs on every processor, and every other set must give
-// exactly what it gives.
-#include "format/grammar.h"
+// The reference kernel set: a byte at a time, by the byte classes
+// (kernels/byte_classes.h). It runs on every processor, and every other set
+// must give exactly what it gives.
 #include "format/picture_flag.h"
 #include "kernels/bit_tricks.h"
+#include "kernels/byte_classes.h"
 #include "kernels/generic/entry_scan.h"
 #include "kernels/kernel_set.h"
 
@@ -15,20 +15,14 @@ BlockClasses classify(const unsigned char* block) {
   for (unsigned i = 0; i < kBlockBytes; ++i) {
     const unsigned char c = block[i];
     const BlockMask bit = BlockMask{1} << i;
-    if (is_space(c)) classes.space |= bit;
-    if (is_digit(c)) classes.digit |= bit;
-    if (is_hex_digit(c) && !is_digit(c)) classes.hex_letter |= bit;
-    if (c == kFlagSuffix) classes.suffix |= bit;
-    if (c == kPlusSign) classes.plus |= bit;
-    // A digit's value as a flag: whether it is one, and its picture bits.
-    // `odd` is the byte's bit 0 for every byte, as the other sets find it;
-    // for a digit it is the flag's repeat_first_field.
-    const auto value = static_cast<std::uint32_t>(c - '0');
-    if (is_digit(c) && !is_picture_flag_value(value)) {
-      classes.not_flag_digit |= bit;
-    }
-    if ((c & 1u) != 0) classes.odd |= bit;
-    if (is_digit(c) && top_field_first(value)) classes.two_or_more |= bit;
+    if (in_class(kSpaceByte, c)) classes.space |= bit;
+    if (in_class(kDigitByte, c)) classes.digit |= bit;
+    if (in_class(kHexLetterByte, c)) classes.hex_letter |= bit;
+    if (in_class(kFlagSuffixByte, c)) classes.suffix |= bit;
+    if (in_class(kPlusSignByte, c)) classes.plus |= bit;
+    if (in_class(kNotFlagDigitByte, c)) classes.not_flag_digit |= bit;
+    if (in_class(kTopFieldFirstDigitByte, c)) classes.two_or_more |= bit;
+    if (repeat_first_field_bit(c)) classes.odd |= bit;
   }
   return classes;
 }

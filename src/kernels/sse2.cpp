@@ -1,11 +1,12 @@
-// The SSE2 kernel set: 16 bytes per compare, four compares per block. SSE2
-// has no unsigned byte compare, so a range test x <= limit is written as
-// min(x, limit) == x.
+// The SSE2 kernel set: 16 bytes per compare, each class by a compare per
+// range of its byte values (kernels/byte_ranges.h). SSE2 has no unsigned
+// byte compare, so a range test x <= limit is written as min(x, limit) == x.
 #include <emmintrin.h>
 
-#include "format/grammar.h"
 #include "format/picture_flag.h"
 #include "kernels/bit_tricks.h"
+#include "kernels/byte_classes.h"
+#include "kernels/byte_ranges.h"
 #include "kernels/generic/entry_scan.h"
 #include "kernels/kernel_set.h"
 
@@ -32,30 +33,42 @@ PARSEQVM_SSE2 inline BlockMask mask_of(__m128i bytes, unsigned lane) {
          << (16 * lane);
 }
 
+// The bytes in one range of values, compared as unsigned.
+PARSEQVM_SSE2 inline __m128i in_range(__m128i c, ByteRange range) {
+  if (range.first == range.last) return _mm_cmpeq_epi8(c, splat(range.first));
+  if (range.first == 0) return at_most(c, range.last);
+  return at_most(_mm_sub_epi8(c, splat(range.first)),
+                 static_cast<unsigned char>(range.last - range.first));
+}
+
+// The bytes of a class, by the ranges computed from it.
+template <ByteClass kClass>
+PARSEQVM_SSE2 inline __m128i class_bytes(__m128i c) {
+  constexpr RangeTest kTest = range_test_of(kClass);
+  const __m128i tested =
+      kTest.set_bits == 0 ? c : _mm_or_si128(c, splat(kTest.set_bits));
+  __m128i in = in_range(tested, kTest.ranges[0]);
+  for (unsigned i = 1; i < kTest.count; ++i) {
+    in = _mm_or_si128(in, in_range(tested, kTest.ranges[i]));
+  }
+  return in;
+}
+
 PARSEQVM_SSE2_ENTRY BlockClasses classify(const unsigned char* block) {
   BlockClasses classes;
   for (unsigned lane = 0; lane < kBlockBytes / 16; ++lane) {
     const __m128i c =
         _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * lane));
-    const __m128i space =
-        _mm_or_si128(_mm_cmpeq_epi8(c, splat(' ')),
-                     at_most(_mm_sub_epi8(c, splat('\t')), '\r' - '\t'));
-    const __m128i digit = at_most(_mm_sub_epi8(c, splat('0')), 9);
-    const __m128i not_flag_digit =
-        _mm_or_si128(_mm_cmpeq_epi8(c, splat(kGroupHeaderDigit)),
-                     _mm_cmpeq_epi8(c, splat(kFirstEndDigit)));
-    classes.space |= mask_of(space, lane);
-    classes.digit |= mask_of(digit, lane);
-    const __m128i letter =
-        _mm_sub_epi8(_mm_or_si128(c, splat(0x20)), splat('a'));
-    classes.hex_letter |= mask_of(at_most(letter, 'f' - 'a'), lane);
-    classes.suffix |= mask_of(_mm_cmpeq_epi8(c, splat(kFlagSuffix)), lane);
-    classes.plus |= mask_of(_mm_cmpeq_epi8(c, splat(kPlusSign)), lane);
-    classes.not_flag_digit |= mask_of(not_flag_digit, lane);
+    classes.space |= mask_of(class_bytes<kSpaceByte>(c), lane);
+    classes.digit |= mask_of(class_bytes<kDigitByte>(c), lane);
+    classes.hex_letter |= mask_of(class_bytes<kHexLetterByte>(c), lane);
+    classes.suffix |= mask_of(class_bytes<kFlagSuffixByte>(c), lane);
+    classes.plus |= mask_of(class_bytes<kPlusSignByte>(c), lane);
+    classes.not_flag_digit |= mask_of(class_bytes<kNotFlagDigitByte>(c), lane);
+    classes.two_or_more |=
+        mask_of(class_bytes<kTopFieldFirstDigitByte>(c), lane);
+    // Each byte's bit 0, moved up to its bit 7.
     classes.odd |= mask_of(_mm_slli_epi16(c, 7), lane);
-    classes.two_or_more |= mask_of(
-        _mm_and_si128(digit, _mm_cmpeq_epi8(_mm_max_epu8(c, splat('2')), c)),
-        lane);
   }
   return classes;
 }
