@@ -43,7 +43,7 @@ struct KernelSet {
 
 extern const KernelSet kFallbackKernels;
 extern const KernelSet kSse2Kernels;  // x86 processors
-extern const KernelSet kAvx2Kernels;  // x86-64 processors
+extern const KernelSet kAvx2Kernels;  // x86 processors with AVX2 and BMI2
 
 }  // namespace parseqvm
 

@@ -52,9 +52,7 @@ CpuFeatures read_cpu_features() {
 
 const KernelSet& fastest_runnable() {
   const CpuFeatures cpu = read_cpu_features();
-#if defined(__x86_64__)
   if (cpu.avx2 && cpu.fast_pext) return kAvx2Kernels;
-#endif
   if (cpu.sse2) return kSse2Kernels;
   return kFallbackKernels;
 }
@@ -89,9 +87,7 @@ BuiltKernelSets built_kernel_sets() {
   };
 #if defined(PARSEQVM_X86_KERNELS)
   const CpuFeatures cpu = read_cpu_features();
-#if defined(__x86_64__)
   add(kAvx2Kernels, cpu.avx2);
-#endif
   add(kSse2Kernels, cpu.sse2);
 #endif
   add(kFallbackKernels, true);
