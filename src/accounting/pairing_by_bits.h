@@ -57,6 +57,11 @@ constexpr unsigned ones_in(std::uint64_t word) {
   return static_cast<unsigned>((word * 0x0101010101010101u) >> 56);
 }
 
+static_assert(static_cast<std::uint32_t>(PendingField::kNone) == 0 &&
+                  static_cast<std::uint32_t>(PendingField::kTop) == 1 &&
+                  static_cast<std::uint32_t>(PendingField::kBottom) == 2,
+              "third_fields reads the pending field by these numbers");
+
 constexpr ThirdFields third_fields(PendingField pending, std::uint64_t tops,
                                    std::uint32_t repeats) {
   if (repeats == 0) return {0, pending};
@@ -64,21 +69,22 @@ constexpr ThirdFields third_fields(PendingField pending, std::uint64_t tops,
       repeats >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << repeats) - 1;
   tops &= kept;
   // The bit before picture 0: the pending field's, or picture 0's own when
-  // none is pending, so that picture 0 shows no change.
+  // none is pending, so that picture 0 shows no change. Chosen by masks,
+  // since the pending field changes from block to block at random.
+  const auto field = static_cast<std::uint64_t>(pending);
+  const std::uint64_t none_pending = ~(field | field >> 1) & 1u;
+  const std::uint64_t top_pending = field & 1u;
   const std::uint64_t before_first =
-      pending == PendingField::kNone
-          ? tops & 1u
-          : (pending == PendingField::kTop ? 1u : 0u);
+      (none_pending & tops) | (~none_pending & top_pending);
   const std::uint64_t changes = (tops ^ (tops << 1 | before_first)) & kept;
   const std::uint64_t completing = first_and_every_second(changes);
   const std::uint32_t last = repeats - 1;
-  ThirdFields result;
-  result.frames = ones_in(completing);
-  if ((completing >> last & 1u) == 0) {
-    result.pending =
-        (tops >> last & 1u) != 0 ? PendingField::kTop : PendingField::kBottom;
-  }
-  return result;
+  // The last one leaves its own field pending unless it completed a frame.
+  const std::uint32_t left_pending =
+      static_cast<std::uint32_t>(~completing >> last & 1u);
+  const std::uint32_t left_top = static_cast<std::uint32_t>(tops >> last & 1u);
+  return {ones_in(completing),
+          static_cast<PendingField>(left_pending * (2 - left_top))};
 }
 
 }  // namespace parseqvm::pairing

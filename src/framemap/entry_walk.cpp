@@ -95,10 +95,8 @@ struct Walk {
 
 // The pictures of a block, handed to the procedure.
 template <typename Accounting>
-void add_block_pictures(void* procedure, const PictureBits& pictures) {
-  static_cast<Accounting*>(procedure)->add_block(
-      {pictures.count, pictures.classes, pictures.repeats,
-       pictures.repeat_tops});
+void add_block_pictures(void* procedure, const PictureBlock& pictures) {
+  static_cast<Accounting*>(procedure)->add_block(pictures);
 }
 
 template <typename Accounting>

@@ -9,6 +9,7 @@
 
 #include "format/identifier_pair.h"
 #include "format/picture_flag.h"
+#include "format/picture_run.h"
 #include "kernels/block_classes.h"
 
 namespace parseqvm {
@@ -30,13 +31,52 @@ struct PictureBits {
 // the frames that those before have completed.
 struct PictureSink {
   void* procedure;
-  void (*add)(void* procedure, const PictureBits& pictures);
+  void (*add)(void* procedure, const PictureBlock& pictures);
   std::uint64_t (*frames)(const void* procedure);
+};
 
-  void add_pictures(const PictureBits& pictures) const {
-    add(procedure, pictures);
+// The pictures that a scan has taken and not yet handed on, gathered over
+// as many blocks as PictureBlock holds (two on a 32-bit build, where a block
+// is 32 bytes; one on a 64-bit build), so that the procedure hears of them
+// in batches of a steady size, on a schedule that does not depend on the
+// pictures.
+class PictureQueue {
+ public:
+  static constexpr std::uint32_t kBlocksPerBatch =
+      PictureBlock::kMaxPictures / (kBlockBytes / 2);
+  static_assert(kBlocksPerBatch >= 1, "a block's pictures fit one batch");
+
+  explicit PictureQueue(const PictureSink& sink) : sink_(sink) {}
+
+  // The pictures of (part of) a block, at most kBlockBytes / 2.
+  void add(const PictureBits& block) {
+    pending_.classes |= std::uint64_t{block.classes}
+                        << PictureClass::shift_of(pending_.count);
+    pending_.repeat_tops |= std::uint64_t{block.repeat_tops}
+                            << pending_.repeats;
+    pending_.count += block.count;
+    pending_.repeats += block.repeats;
   }
-  std::uint64_t frames_so_far() const { return frames(procedure); }
+  // After the last pictures of a block.
+  void end_block() {
+    if (++blocks_ == kBlocksPerBatch) hand_on();
+  }
+  void hand_on() {
+    blocks_ = 0;
+    if (pending_.count == 0) return;
+    sink_.add(sink_.procedure, pending_);
+    pending_ = {};
+  }
+  // The frames completed by every picture added so far.
+  std::uint64_t frames_so_far() {
+    hand_on();
+    return sink_.frames(sink_.procedure);
+  }
+
+ private:
+  PictureSink sink_;
+  PictureBlock pending_;
+  std::uint32_t blocks_ = 0;
 };
 
 // What one scan found: how many pictures it handed on, and the group

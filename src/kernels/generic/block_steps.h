@@ -247,6 +247,28 @@ constexpr GroupHeaderTokens moved_by(GroupHeaderTokens header,
   return header;
 }
 
+// Whether the block's bytes from `from` on, as many as the layout spans
+// (all decided), have the layout's token starts and ends and a 7 first.
+inline bool in_layout(const BlockView& view, const unsigned char* block,
+                      std::uint32_t from, const HeaderLayout& layout) {
+  const BlockMask window = bits::lowest<BlockMask>(layout.span);
+  return (((view.token_starts >> from) | 1u) & window) == layout.starts &&
+         ((view.token_ends >> from) & window) == layout.ends &&
+         block[from] == kGroupHeaderDigit;
+}
+
+// Whether a header in the layout at `from` has no bytes but digits,
+// whitespace and hexadecimal letters in its position: then it is the
+// layout's bare header, which passes every check.
+inline bool only_position_letters(const BlockClasses& classes,
+                                  std::uint32_t from,
+                                  const HeaderLayout& layout) {
+  const BlockMask window = bits::lowest<BlockMask>(layout.span);
+  const BlockMask others =
+      header_tokens::neither_digit_nor_space(classes) >> from & window;
+  return (others & ~(layout.position & classes.hex_letter >> from)) == 0;
+}
+
 // The group header whose 7 is the block's byte `from` (below `decided`).
 inline GroupHeaderTokens read_group_header(const BlockClasses& classes,
                                            const BlockView& view,
@@ -264,16 +286,12 @@ inline GroupHeaderTokens read_group_header(const BlockClasses& classes,
     header.cut = true;
     return header;
   }
-  if (layout.known && from + layout.span <= decided) {
-    const BlockMask window = bits::lowest<BlockMask>(layout.span);
-    if ((((view.token_starts >> from) | 1u) & window) == layout.starts &&
-        ((view.token_ends >> from) & window) == layout.ends &&
-        block[from] == kGroupHeaderDigit) {
-      const BlockMask others =
-          neither_digit_nor_space(classes) >> from & window;
-      if ((others & ~(layout.position & classes.hex_letter >> from)) == 0) {
-        return moved_by(layout.bare, from);
-      }
+  if (layout.known && from + layout.span <= decided &&
+      in_layout(view, block, from, layout)) {
+    if (only_position_letters(classes, from, layout)) {
+      return moved_by(layout.bare, from);
+    }
+    {
       for (unsigned i = 0; i < kTokens; ++i) {
         first[i] = from + layout.first[i];
         last[i] = from + layout.last[i];
@@ -421,16 +439,17 @@ struct IdSpelling {
 
   static IdSpelling of(const GroupHeaderTokens& header,
                        const unsigned char* block) {
-    if (std::endian::native != std::endian::little || header.ids_length > 8) {
-      return {};
-    }
+    return at(block + header.ids_at, header.ids_length);
+  }
+  // The `length` bytes at p, whose eight bytes are loadable.
+  static IdSpelling at(const unsigned char* p, std::uint32_t length) {
+    if (std::endian::native != std::endian::little || length > 8) return {};
     std::uint64_t word;
-    std::memcpy(&word, block + header.ids_at, sizeof word);
-    const std::uint64_t kept =
-        header.ids_length == 8
-            ? ~std::uint64_t{0}
-            : bits::lowest<std::uint64_t>(8 * header.ids_length);
-    return {word & kept, header.ids_length};
+    std::memcpy(&word, p, sizeof word);
+    const std::uint64_t kept = length == 8
+                                   ? ~std::uint64_t{0}
+                                   : bits::lowest<std::uint64_t>(8 * length);
+    return {word & kept, length};
   }
   bool same_as(const IdSpelling& other) const {
     return length != 0 && length == other.length && bytes == other.bytes;

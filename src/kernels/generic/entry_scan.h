@@ -131,6 +131,37 @@ inline bool note_ids(ScanBlock& block, const GroupHeaderTokens& header) {
   return true;
 }
 
+// A group header in the last one's layout that passes its checks at a
+// glance, with its identifiers spelt as the last header's: only its first
+// flag needs reading. Any other is not this step's, but for one that may
+// run past the decided bytes.
+inline StepResult repeated_header_step(ScanBlock& block) {
+  const HeaderLayout& layout = block.memory.layout;
+  const std::uint32_t from = block.at;
+  if (!layout.known) return {};
+  // One that the decided bytes may cut off is read from a block that
+  // starts at it.
+  if (from + layout.span > block.decided) {
+    return {from == 0 ? StepOutcome::kNotMine : StepOutcome::kCutOff};
+  }
+  if (!in_layout(block.view, block.bytes, from, layout) ||
+      !only_position_letters(block.classes, from, layout)) {
+    return {};
+  }
+  const GroupHeaderTokens& bare = layout.bare;
+  const IdSpelling ids =
+      IdSpelling::at(block.bytes + from + bare.ids_at, bare.ids_length);
+  if (!ids.same_as(block.memory.last_ids)) return {};
+  const std::uint32_t flag_at = from + bare.flag_at;
+  if ((block.view.plain >> flag_at & 1u) != 0) {
+    return {StepOutcome::kTaken, flag_at};
+  }
+  block.add_picture(
+      flag_at + bare.flag_length - 1,
+      picture_class(first_flag_of(moved_by(bare, from), block.bytes)));
+  return {StepOutcome::kTaken, from + bare.end};
+}
+
 // A group header: its pair noted for a mark when it changes, and its first
 // picture flag, which starts the run after the header when it is a plain
 // one.
@@ -149,21 +180,23 @@ inline StepResult group_header_step(ScanBlock& block) {
   return {StepOutcome::kTaken, header.end};
 }
 
-// Hands the pictures at `flags` of the block on, in order; returns how
-// many there are.
+// Queues the pictures at `flags` of the block, in order; returns how many
+// there are.
 template <PictureBits (*kPictureBits)(BlockMask, BlockMask, BlockMask)>
-inline std::uint32_t hand_on(const ScanBlock& block, BlockMask flags,
-                             const PictureSink& sink) {
+inline std::uint32_t queue_pictures(const ScanBlock& block, BlockMask flags,
+                                    PictureQueue& queue) {
   const PictureBits pictures =
       kPictureBits(block.repeat_first_field, block.top_field_first, flags);
-  if (pictures.count != 0) sink.add_pictures(pictures);
+  queue.add(pictures);
   return pictures.count;
 }
 
 // The entry at the block's current byte that is no plain picture.
 inline StepResult other_entry_step(ScanBlock& block) {
-  return block.bytes[block.at] == kGroupHeaderDigit ? group_header_step(block)
-                                                    : number_step(block);
+  if (block.bytes[block.at] != kGroupHeaderDigit) return number_step(block);
+  const StepResult repeated = repeated_header_step(block);
+  return repeated.outcome != StepOutcome::kNotMine ? repeated
+                                                   : group_header_step(block);
 }
 
 // Whether the scan goes on with a block from where this one stopped.
@@ -174,7 +207,7 @@ enum class BlockEnd { kNextBlock, kStop };
 // before it are accounted for.
 template <PictureBits (*kPictureBits)(BlockMask, BlockMask, BlockMask)>
 inline BlockEnd take_block(ScanBlock& block, EntryEvents& events,
-                           const PictureSink& sink) {
+                           PictureQueue& queue) {
   for (;;) {
     block.at = plain_run_step(block).next;
     if (block.at >= block.decided) return BlockEnd::kNextBlock;
@@ -194,9 +227,9 @@ inline BlockEnd take_block(ScanBlock& block, EntryEvents& events,
     if (block.mark_due) {
       const BlockMask before = bits::lowest<BlockMask>(block.mark_at);
       events.pictures +=
-          hand_on<kPictureBits>(block, block.flags & before, sink);
+          queue_pictures<kPictureBits>(block, block.flags & before, queue);
       block.flags &= ~before;
-      events.header_list[events.headers++] = {sink.frames_so_far(),
+      events.header_list[events.headers++] = {queue.frames_so_far(),
                                               block.memory.last_pair};
       block.mark_due = false;
     }
@@ -219,16 +252,20 @@ inline void scan_entries(const unsigned char* const start,
   const unsigned char* block = start;
   constexpr std::ptrdiff_t kMostDecided = kBlockBytes - 1;
   ScanMemory memory;
+  PictureQueue queue(sink);
   for (BlockEnd taken = BlockEnd::kNextBlock; taken == BlockEnd::kNextBlock;) {
     const std::ptrdiff_t known = end - block - 1;
     if (known < 1) break;
     const auto decided =
         static_cast<std::uint32_t>(known < kMostDecided ? known : kMostDecided);
     ScanBlock scanned(block, kClassify(block), decided, memory);
-    taken = take_block<kPictureBits>(scanned, events, sink);
-    events.pictures += hand_on<kPictureBits>(scanned, scanned.flags, sink);
+    taken = take_block<kPictureBits>(scanned, events, queue);
+    events.pictures +=
+        queue_pictures<kPictureBits>(scanned, scanned.flags, queue);
+    queue.end_block();
     block += scanned.at;
   }
+  queue.hand_on();
   events.consumed = static_cast<std::uint32_t>(block - start);
 }
 
