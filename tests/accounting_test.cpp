@@ -88,8 +88,8 @@ ModelResult run_procedure_in_blocks(Accounting& accounting,
         static_cast<std::uint32_t>(flags.size()) - k);
     for (std::uint32_t i = 0; i < block.count; ++i) {
       const std::uint32_t flag = flags[k + i];
-      block.classes |= std::uint64_t{PictureClass::of(flag)}
-                       << PictureClass::shift_of(i);
+      block.repeat_first_field |= std::uint64_t{repeat_first_field(flag)} << i;
+      block.top_field_first |= std::uint64_t{top_field_first(flag)} << i;
       if (repeat_first_field(flag)) {
         block.repeat_tops |= std::uint64_t{top_field_first(flag)}
                              << block.repeats;

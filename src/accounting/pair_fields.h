@@ -33,21 +33,20 @@ class PairFields : public RunProcedure<pairing::Rules> {
       return;
     }
     const std::uint32_t before = block.count - kKept;
-    const auto last_two = static_cast<std::uint32_t>(
-        block.classes >> PictureClass::shift_of(before));
-    const std::uint32_t repeats_in_last_two =
-        (last_two & PictureClass::kRepeatFirstField) +
-        (last_two >> PictureClass::kBits & PictureClass::kRepeatFirstField);
+    const auto repeats_in_last_two = static_cast<std::uint32_t>(
+        (block.repeat_first_field >> before & 1u) +
+        (block.repeat_first_field >> (before + 1) & 1u));
     pairing::State paired = state();
     if (paired.first_order == pairing::FirstOrder::kNoPictureYet) {
-      paired.first_order =
-          pairing::order_of(static_cast<std::uint32_t>(block.classes));
+      paired.first_order = (block.top_field_first & 1u) != 0
+                               ? pairing::FirstOrder::kTopFirst
+                               : pairing::FirstOrder::kBottomFirst;
     }
     const pairing::ThirdFields third = pairing::third_fields(
         paired.pending, block.repeat_tops, block.repeats - repeats_in_last_two);
     paired.pending = third.pending;
     skip_to(paired, before + third.frames);
-    add_run({kKept, last_two});
+    add_run({kKept, block.classes_from(before)});
   }
 
   // The shift (ShiftFields only), then the tail trim; returns frame_count.

@@ -68,16 +68,14 @@ class RunProcedure {
   void add_picture(std::uint32_t flag_value) {
     add_run(PictureRun::single(flag_value));
   }
-  // The pictures of a block, a run of four at a time.
+  // The pictures of a stretch of the input, a run of four at a time.
   void add_block(const PictureBlock& block) {
     constexpr std::uint32_t kRun = PictureRun::kMaxPictures;
-    std::uint64_t classes = block.classes;
-    std::uint32_t left = block.count;
-    for (; left > kRun; left -= kRun) {
-      add_run({kRun, static_cast<std::uint32_t>(classes)});
-      classes >>= PictureClass::shift_of(kRun);
+    std::uint32_t i = 0;
+    for (; i + kRun < block.count; i += kRun) {
+      add_run({kRun, block.classes_from(i)});
     }
-    add_run({left, static_cast<std::uint32_t>(classes)});
+    add_run({block.count - i, block.classes_from(i)});
   }
   // The frames completed so far.
   std::uint64_t frames_so_far() const { return frames_; }

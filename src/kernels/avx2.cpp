@@ -52,14 +52,10 @@ PARSEQVM_AVX2 inline __m256i class_in_top_bit(__m256i bits) {
   }
 }
 
-// PEXT, PDEP and POPCNT on the block's word, whichever width it has.
+// PEXT and POPCNT on the block's word, whichever width it has.
 PARSEQVM_AVX2 inline std::uint32_t gathered(std::uint32_t bits,
                                             std::uint32_t where) {
   return _pext_u32(bits, where);
-}
-PARSEQVM_AVX2 inline std::uint32_t spread(std::uint32_t bits,
-                                          std::uint32_t where) {
-  return _pdep_u32(bits, where);
 }
 PARSEQVM_AVX2 inline std::uint32_t ones(std::uint32_t bits) {
   return static_cast<std::uint32_t>(_mm_popcnt_u32(bits));
@@ -68,10 +64,6 @@ PARSEQVM_AVX2 inline std::uint32_t ones(std::uint32_t bits) {
 PARSEQVM_AVX2 inline std::uint64_t gathered(std::uint64_t bits,
                                             std::uint64_t where) {
   return _pext_u64(bits, where);
-}
-PARSEQVM_AVX2 inline std::uint64_t spread(std::uint64_t bits,
-                                          std::uint64_t where) {
-  return _pdep_u64(bits, where);
 }
 PARSEQVM_AVX2 inline std::uint32_t ones(std::uint64_t bits) {
   return static_cast<std::uint32_t>(_mm_popcnt_u64(bits));
@@ -114,14 +106,8 @@ PARSEQVM_AVX2_ENTRY BlockClasses classify(const unsigned char* block) {
 PARSEQVM_AVX2_ENTRY PictureBits picture_bits(BlockMask odd,
                                              BlockMask two_or_more,
                                              BlockMask flags) {
-  constexpr auto kRepeatBits =
-      static_cast<BlockMask>(PictureClass::kRepeatFirstFieldOfEach);
-  constexpr auto kTopBits =
-      static_cast<BlockMask>(PictureClass::kTopFieldFirstOfEach);
   const BlockMask repeating = flags & odd;
-  return {ones(flags),
-          spread(gathered(odd, flags), kRepeatBits) |
-              spread(gathered(two_or_more, flags), kTopBits),
+  return {ones(flags), gathered(odd, flags), gathered(two_or_more, flags),
           ones(repeating), gathered(two_or_more, repeating)};
 }
 

@@ -14,13 +14,14 @@
 
 namespace parseqvm {
 
-// The pictures of a block: how many (at most kBlockBytes / 2), their
-// classes in the layout of PictureClass, and how many repeat their first
-// field with those pictures' top_field_first bits in order (as
-// PictureBlock has them).
+// The pictures of a block: how many (at most kBlockBytes / 2), each one's
+// repeat_first_field and top_field_first at its bit of the two words (bit i
+// for picture i), and how many repeat their first field with those
+// pictures' top_field_first bits in order (as PictureBlock has them).
 struct PictureBits {
   std::uint32_t count = 0;
-  BlockMask classes = 0;
+  BlockMask repeat_first_field = 0;
+  BlockMask top_field_first = 0;
   std::uint32_t repeats = 0;
   BlockMask repeat_tops = 0;
 
@@ -36,8 +37,8 @@ struct PictureSink {
 };
 
 // The pictures that a scan has taken and not yet handed on, gathered over
-// as many blocks as PictureBlock holds (two on a 32-bit build, where a block
-// is 32 bytes; one on a 64-bit build), so that the procedure hears of them
+// as many blocks as PictureBlock holds (two on a 64-bit build, four on a
+// 32-bit one, whose blocks are 32 bytes), so that the procedure hears of them
 // in batches of a steady size, on a schedule that does not depend on the
 // pictures.
 class PictureQueue {
@@ -50,8 +51,11 @@ class PictureQueue {
 
   // The pictures of (part of) a block, at most kBlockBytes / 2.
   void add(const PictureBits& block) {
-    pending_.classes |= std::uint64_t{block.classes}
-                        << PictureClass::shift_of(pending_.count);
+    if (block.count == 0) return;
+    pending_.repeat_first_field |= std::uint64_t{block.repeat_first_field}
+                                   << pending_.count;
+    pending_.top_field_first |= std::uint64_t{block.top_field_first}
+                                << pending_.count;
     pending_.repeat_tops |= std::uint64_t{block.repeat_tops}
                             << pending_.repeats;
     pending_.count += block.count;

@@ -34,9 +34,8 @@ PictureBits picture_bits(BlockMask odd, BlockMask two_or_more,
     const unsigned at = bits::trailing_zeros(flags);
     const BlockMask repeats = odd >> at & 1u;
     const BlockMask top_first = two_or_more >> at & 1u;
-    const BlockMask picture_class = repeats * PictureClass::kRepeatFirstField |
-                                    top_first * PictureClass::kTopFieldFirst;
-    pictures.classes |= picture_class << (PictureClass::kBits * pictures.count);
+    pictures.repeat_first_field |= repeats << pictures.count;
+    pictures.top_field_first |= top_first << pictures.count;
     ++pictures.count;
     pictures.repeat_tops |= (top_first & repeats) << pictures.repeats;
     pictures.repeats += static_cast<std::uint32_t>(repeats);

@@ -73,38 +73,35 @@ PARSEQVM_SSE2_ENTRY BlockClasses classify(const unsigned char* block) {
   return classes;
 }
 
-// Without BMI2 the bits are gathered one flag at a time, both of a flag's
-// bits at once: its top_field_first is moved up beside its
-// repeat_first_field, into the byte after the flag, which is no flag digit.
-// Flags that stand every other byte, as in a file of one-digit entries with
-// one-byte line ends, are already in the classes' layout.
+// Without BMI2 the bits are gathered one flag at a time. Flags that stand
+// every other byte, as in a file of one-digit entries with one-byte line
+// ends, are gathered at once by packing every other bit.
 PARSEQVM_SSE2_ENTRY PictureBits picture_bits(BlockMask odd,
                                              BlockMask two_or_more,
                                              BlockMask flags) {
-  static_assert(PictureClass::kRepeatFirstField == 1 &&
-                PictureClass::kTopFieldFirst == 2);
   if (flags == 0) return {};
-  const BlockMask pairs = (odd & flags) | (two_or_more & flags) << 1;
-  const std::uint32_t count = bits::count_ones(flags);
+  PictureBits pictures;
+  pictures.count = bits::count_ones(flags);
   const unsigned first = bits::trailing_zeros(flags);
-  PictureBits pictures{count, 0, 0, 0};
-  if (flags >> first == bits::every_other_bit<BlockMask>(2 * count - 1)) {
-    pictures.classes = pairs >> first;
+  if (flags >> first ==
+      bits::every_other_bit<BlockMask>(2 * pictures.count - 1)) {
+    const BlockMask kept = bits::lowest<BlockMask>(pictures.count);
+    pictures.repeat_first_field = bits::even_bits_packed(odd >> first) & kept;
+    pictures.top_field_first =
+        bits::even_bits_packed(two_or_more >> first) & kept;
   } else {
-    for (unsigned shift = 0; flags != 0;
-         flags &= flags - 1, shift += PictureClass::kBits) {
-      pictures.classes |=
-          (pairs >> bits::trailing_zeros(flags) & PictureClass::kMask) << shift;
+    for (unsigned i = 0; flags != 0; flags &= flags - 1, ++i) {
+      const unsigned at = bits::trailing_zeros(flags);
+      pictures.repeat_first_field |= (odd >> at & 1u) << i;
+      pictures.top_field_first |= (two_or_more >> at & 1u) << i;
     }
   }
   // The top_field_first bits of the pictures that repeat their first field,
-  // read off the classes one such picture at a time.
-  for (BlockMask repeating =
-           pictures.classes &
-           static_cast<BlockMask>(PictureClass::kRepeatFirstFieldOfEach);
-       repeating != 0; repeating &= repeating - 1) {
+  // one such picture at a time.
+  for (BlockMask repeating = pictures.repeat_first_field; repeating != 0;
+       repeating &= repeating - 1) {
     const unsigned at = bits::trailing_zeros(repeating);
-    pictures.repeat_tops |= (pictures.classes >> (at + 1) & 1u)
+    pictures.repeat_tops |= (pictures.top_field_first >> at & 1u)
                             << pictures.repeats;
     ++pictures.repeats;
   }
