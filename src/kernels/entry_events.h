@@ -68,8 +68,11 @@ class PictureQueue {
   void hand_on() {
     blocks_ = 0;
     if (pending_.count == 0) return;
-    sink_.add(sink_.procedure, pending_);
+    // A copy goes out, so that the queue's own words never escape and can
+    // stay in registers.
+    const PictureBlock batch = pending_;
     pending_ = {};
+    sink_.add(sink_.procedure, batch);
   }
   // The frames completed by every picture added so far.
   std::uint64_t frames_so_far() {
