@@ -5,7 +5,6 @@
 // (see kUsage), with the peak memory of a call and the linearity of time in
 // the file's size. With builds of two revisions, both tables are printed and
 // then the ratio of their times per row.
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -14,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -26,6 +26,7 @@
 #include "naive_reader.h"
 #include "parse_qvm.h"
 #include "testing/frame_map_generator.h"
+#include "testing/library_loader.h"
 
 namespace {
 
@@ -129,12 +130,6 @@ ParseResults library_read(ParseQVMFunction parse, const std::string& path) {
   results.frame_rate = out[1];
   results.marks.assign(out.begin() + 2, out.begin() + 2 + 3 * marks);
   return results;
-}
-
-ParseQVMFunction load_library(const std::string& path) {
-  void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (library == nullptr) return nullptr;
-  return reinterpret_cast<ParseQVMFunction>(dlsym(library, "ParseQVM"));
 }
 
 // The cost floor: the file's bytes read into memory with read(), nothing
@@ -522,7 +517,8 @@ class Report {
 
 int main(int argc, char** argv) {
   if (argc == 4 && std::strcmp(argv[1], "--peak-memory") == 0) {
-    const ParseQVMFunction parse = load_library(argv[2]);
+    const parseqvm_tests::LoadedLibrary library(argv[2]);
+    const ParseQVMFunction parse = library.parse();
     if (parse == nullptr || !library_read(parse, argv[3]).ok) return 1;
     std::printf("%ld\n", own_peak_kib());
     return 0;
@@ -603,16 +599,18 @@ int main(int argc, char** argv) {
     builds.push_back(build);
   }
   std::vector<std::string> revisions;
+  std::deque<parseqvm_tests::LoadedLibrary> loaded;  // for as long as timed
   for (Build& build : builds) {
     if (std::find(revisions.begin(), revisions.end(), build.revision) ==
         revisions.end()) {
       revisions.push_back(build.revision);
     }
     if (!build.wine) {
-      build.parse = load_library(build.library);
+      loaded.emplace_back(build.library);
+      build.parse = loaded.back().parse();
       if (build.parse == nullptr) {
-        std::fprintf(stderr, "cannot load ParseQVM from %s\n",
-                     build.library.c_str());
+        std::fprintf(stderr, "cannot load ParseQVM from %s: %s\n",
+                     build.library.c_str(), loaded.back().error().c_str());
         return 1;
       }
     }

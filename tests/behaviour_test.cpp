@@ -51,12 +51,12 @@ INSTANTIATE_TEST_SUITE_P(Table, BehaviourCaseTest,
                          testing::ValuesIn(behaviour_cases()), case_name);
 
 Outcome call(const std::string& path, std::int32_t out_len = 20) {
-  return guarded_call(parse(), path, out_len, kUntouched);
+  return guarded_call(parse(), path, out_len);
 }
 
 TEST(CallContract, MissingPathsAndNullArgumentsTouchNothing) {
   TempFolder folder;
-  const Outcome untouched = Outcome::untouched(20, kUntouched);
+  const Outcome untouched = Outcome::untouched(20);
   EXPECT_EQ(call(folder.file("no-such-file.qvm")), untouched);
   EXPECT_EQ(call(folder.path()), untouched) << "a directory";
 

@@ -68,12 +68,11 @@ class ListBuilder {
     separator();
     text_ += decimal_spelling(id_second);
     separator();
-    if (id_first != last_first_ || id_second != last_second_) {
+    const IdentifierPair ids{id_first, id_second};
+    if (ids != last_ids_) {
       expected_.marks.push_back(
-          {id_first, id_second,
-           static_cast<std::uint32_t>(model_.frames_so_far())});
-      last_first_ = id_first;
-      last_second_ = id_second;
+          {ids, static_cast<std::uint32_t>(model_.frames_so_far())});
+      last_ids_ = ids;
     }
     picture(flag, decimal_spelling(static_cast<std::int32_t>(flag)));
   }
@@ -134,8 +133,7 @@ class ListBuilder {
   std::string text_;
   Expected expected_;
   std::uint32_t pictures_ = 0;
-  std::int32_t last_first_ = 0;
-  std::int32_t last_second_ = 0;
+  IdentifierPair last_ids_;
   bool mostly_lf_ = false;
 };
 
@@ -189,8 +187,7 @@ TEST_P(FastPathTest, GivesWhatTheRulesGiveAtEveryChunkSize) {
       EXPECT_EQ(result.frame_count, expected.frame_count);
       ASSERT_EQ(marks.marks.size(), expected.marks.size());
       for (std::size_t i = 0; i < marks.marks.size(); ++i) {
-        EXPECT_EQ(marks.marks[i].id_first, expected.marks[i].id_first);
-        EXPECT_EQ(marks.marks[i].id_second, expected.marks[i].id_second);
+        EXPECT_EQ(marks.marks[i].ids, expected.marks[i].ids);
         EXPECT_EQ(marks.marks[i].start_frame, expected.marks[i].start_frame);
       }
     }
@@ -216,7 +213,7 @@ class ExactList {
     text_ += "7 " + fields + " ";
     if (id_first != last_first_ || id_second != last_second_) {
       expected_.marks.push_back(
-          {id_first, id_second,
+          {{id_first, id_second},
            static_cast<std::uint32_t>(model_.frames_so_far())});
       last_first_ = id_first;
       last_second_ = id_second;
@@ -315,10 +312,7 @@ TEST_P(FastPathTest, TakesEveryConstructAtEveryOffset) {
           ASSERT_EQ(result.frame_count, list.expected().frame_count);
           ASSERT_EQ(marks.marks.size(), list.expected().marks.size());
           for (std::size_t i = 0; i < marks.marks.size(); ++i) {
-            ASSERT_EQ(marks.marks[i].id_first,
-                      list.expected().marks[i].id_first);
-            ASSERT_EQ(marks.marks[i].id_second,
-                      list.expected().marks[i].id_second);
+            ASSERT_EQ(marks.marks[i].ids, list.expected().marks[i].ids);
             ASSERT_EQ(marks.marks[i].start_frame,
                       list.expected().marks[i].start_frame);
           }

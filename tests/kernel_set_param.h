@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdlib>
 #include <ostream>
 #include <string>
@@ -38,8 +39,11 @@ class KernelSetParam : public testing::TestWithParam<BuiltKernelSet> {
 
  public:
   static std::vector<BuiltKernelSet> every_built_set() {
-    const BuiltKernelSets built = built_kernel_sets();
-    return {built.sets, built.sets + built.count};
+    std::vector<BuiltKernelSet> sets;
+    for (std::size_t i = 0; i < built_kernel_set_count(); ++i) {
+      sets.push_back(built_kernel_set(i));
+    }
+    return sets;
   }
   static std::string name_of(
       const testing::TestParamInfo<BuiltKernelSet>& set) {

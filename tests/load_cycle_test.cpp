@@ -18,6 +18,7 @@
 #include "cases/behaviour_cases.h"
 #include "cases/case_runner.h"
 #include "parse_qvm.h"
+#include "testing/library_loader.h"
 #include "testing/open_descriptors.h"
 #include "testing/temp_folder.h"
 
@@ -68,19 +69,17 @@ Sample take_sample() {
 // One open, one call, one close; an empty string when all three worked, the
 // call gave the file's result and the library was unloaded.
 std::string cycle_once(const std::string& path) {
-  void* library = dlopen(PARSEQVM_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
-  if (library == nullptr) return std::string("dlopen: ") + dlerror();
-  const auto parse =
-      reinterpret_cast<ParseQVMFunction>(dlsym(library, "ParseQVM"));
+  LoadedLibrary library(PARSEQVM_LIBRARY_PATH);
+  const ParseQVMFunction parse = library.parse();
   std::string problem;
   if (parse == nullptr) {
-    problem = "no ParseQVM export";
+    problem = library.error();
   } else {
     std::int32_t out[20] = {};
     const std::int32_t result = parse(path.c_str(), out, 20);
     if (result != 2 || out[0] != 5 || out[1] != 25) problem = "wrong result";
   }
-  if (dlclose(library) != 0) problem += " dlclose failed";
+  if (!library.unload()) problem += " dlclose failed";
   // Asking for the library without loading it finds it only if it stayed.
   if (void* still = dlopen(PARSEQVM_LIBRARY_PATH, RTLD_NOW | RTLD_NOLOAD)) {
     dlclose(still);

@@ -30,7 +30,7 @@ namespace parseqvm_tests {
 namespace {
 
 Outcome call(const std::string& path, std::int32_t out_len) {
-  return guarded_call(library_under_test().parse(), path, out_len, kUntouched);
+  return guarded_call(library_under_test().parse(), path, out_len);
 }
 
 // The writing end of a FIFO, run on a thread of its own while the call reads
@@ -213,7 +213,7 @@ TEST_F(Fifo, FileSentInSmallPiecesReadsAsTheFile) {
 // call before anything is written.
 TEST_F(Fifo, WriterThatSendsNothingGivesZeroAndTouchesNothing) {
   const Outcome outcome = call_through_fifo("", 20);
-  EXPECT_EQ(outcome, Outcome::untouched(20, kUntouched));
+  EXPECT_EQ(outcome, Outcome::untouched(20));
 }
 
 }  // namespace

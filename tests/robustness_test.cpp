@@ -23,7 +23,7 @@ namespace parseqvm_tests {
 namespace {
 
 Outcome call(const std::string& path, std::int32_t out_len) {
-  return guarded_call(library_under_test().parse(), path, out_len, kUntouched);
+  return guarded_call(library_under_test().parse(), path, out_len);
 }
 
 // A few files of every kind: accepted with and without marks, rejected,
@@ -100,7 +100,7 @@ TEST(Resources, UnreadableFileFailsCleanly) {
   const std::string path = folder.file("locked.qvm");
   ASSERT_TRUE(write_file(path, example_file(0)));
   ASSERT_EQ(chmod(path.c_str(), 0), 0);
-  const Outcome untouched = Outcome::untouched(20, kUntouched);
+  const Outcome untouched = Outcome::untouched(20);
   if (geteuid() != 0) {
     EXPECT_EQ(call(path, 20), untouched);
     return;

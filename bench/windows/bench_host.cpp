@@ -24,9 +24,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <vector>
 
 #include "parse_qvm.h"
+#include "testing/library_loader.h"
 
 namespace {
 
@@ -95,20 +97,12 @@ double seconds_now() {
   return static_cast<double>(now.QuadPart) / frequency;
 }
 
-ParseQVMFunction load(const char* dll) {
-  HMODULE module = LoadLibraryA(dll);
-  if (module == nullptr) return nullptr;
-  // GetProcAddress hands back a generic function pointer; the export's
-  // real type is ParseQVMFunction.
-  return reinterpret_cast<ParseQVMFunction>(
-      reinterpret_cast<void (*)()>(GetProcAddress(module, "ParseQVM")));
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc == 4 && std::strcmp(argv[1], "--peak-memory") == 0) {
-    const ParseQVMFunction parse = load(argv[2]);
+    const parseqvm_tests::LoadedLibrary library(argv[2]);
+    const ParseQVMFunction parse = library.parse();
     if (parse == nullptr) return 1;
     call(parse, argv[3]);
     PROCESS_MEMORY_COUNTERS counters;
@@ -129,11 +123,14 @@ int main(int argc, char** argv) {
   }
   const int repetitions = std::max(1, std::atoi(argv[1]));
   const char* path = argv[2];
+  std::deque<parseqvm_tests::LoadedLibrary> loaded;
   std::vector<ParseQVMFunction> libraries;
   for (int i = 3; i < argc; ++i) {
-    libraries.push_back(load(argv[i]));
+    loaded.emplace_back(argv[i]);
+    libraries.push_back(loaded.back().parse());
     if (libraries.back() == nullptr) {
-      std::fprintf(stderr, "cannot load ParseQVM from %s\n", argv[i]);
+      std::fprintf(stderr, "cannot load ParseQVM from %s: %s\n", argv[i],
+                   loaded.back().error().c_str());
       return 1;
     }
   }

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "accounting/counting_rules.h"
+#include "accounting/frame_accounting.h"
 #include "accounting/frame_table.h"
 #include "accounting/run_procedure.h"
 
@@ -23,6 +24,7 @@ class CountPictures : public RunProcedure<counting::Rules> {
     return trim_tail(table(), frames_so_far(), picture_count);
   }
 };
+static_assert(FrameAccounting<CountPictures>);
 
 }  // namespace parseqvm
 

@@ -1,18 +1,18 @@
 // FrameAccounting: how the entry walk drives a frame-accounting procedure.
 //
-// A procedure is a class with these four operations, called in this order:
+// The walk calls a procedure's operations in this order:
 //
-//   void start();
+//   start()
 //       Begin with an empty frame table and the procedure's own state reset.
-//   void add_run(PictureRun run);
+//   add_run(PictureRun run)
 //       Account for the next one to four pictures; pictures are numbered
 //       from 0 in the order in which they come. It cannot fail: the frame
 //       table is a fixed window, and frames are counted in 64 bits.
 //       add_picture(flag_value) does the same for a single picture, and
-//       add_block(block) for the pictures of a block of the input.
-//   std::uint64_t frames_so_far() const;
+//       add_block(block) for the pictures of a stretch of the input.
+//   frames_so_far()
 //       The start_frame that a segment mark written now receives.
-//   std::uint64_t finish(std::uint32_t picture_count);
+//   finish(picture_count)
 //       The end-of-list work; returns frame_count.
 //
 // The walk fails the call when a frame number it would report, a mark's
@@ -27,32 +27,25 @@
 #ifndef PARSEQVM_ACCOUNTING_FRAME_ACCOUNTING_H
 #define PARSEQVM_ACCOUNTING_FRAME_ACCOUNTING_H
 
+#include <concepts>
 #include <cstdint>
-#include <type_traits>
 
 #include "format/picture_run.h"
 
 namespace parseqvm {
 
-template <typename T, typename = void>
-struct is_frame_accounting : std::false_type {};
-
-template <typename T>
-struct is_frame_accounting<
-    T, std::void_t<decltype(std::declval<T&>().start()),
-                   decltype(std::declval<T&>().finish(std::uint32_t{}))>>
-    : std::bool_constant<
-          std::is_same_v<decltype(std::declval<T&>().add_run(PictureRun{})),
-                         void> &&
-          std::is_same_v<decltype(std::declval<T&>().add_picture(
-                             std::uint32_t{})),
-                         void> &&
-          std::is_same_v<decltype(std::declval<T&>().add_block(PictureBlock{})),
-                         void> &&
-          std::is_same_v<decltype(std::declval<const T&>().frames_so_far()),
-                         std::uint64_t> &&
-          std::is_same_v<decltype(std::declval<T&>().finish(std::uint32_t{})),
-                         std::uint64_t>> {};
+template <typename Procedure>
+concept FrameAccounting = requires(Procedure& procedure,
+                                   const Procedure& procedure_now,
+                                   PictureRun run, PictureBlock block,
+                                   std::uint32_t value) {
+  { procedure.start() } -> std::same_as<void>;
+  { procedure.add_run(run) } -> std::same_as<void>;
+  { procedure.add_picture(value) } -> std::same_as<void>;
+  { procedure.add_block(block) } -> std::same_as<void>;
+  { procedure_now.frames_so_far() } -> std::same_as<std::uint64_t>;
+  { procedure.finish(value) } -> std::same_as<std::uint64_t>;
+};
 
 }  // namespace parseqvm
 

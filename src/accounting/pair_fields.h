@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "accounting/frame_accounting.h"
 #include "accounting/frame_table.h"
 #include "accounting/pairing_by_bits.h"
 #include "accounting/pairing_rules.h"
@@ -61,6 +62,7 @@ class PairFields : public RunProcedure<pairing::Rules> {
  private:
   EndShift end_shift_;
 };
+static_assert(FrameAccounting<PairFields>);
 
 }  // namespace parseqvm
 

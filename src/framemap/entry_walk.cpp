@@ -6,6 +6,7 @@
 #include "accounting/frame_accounting.h"
 #include "accounting/pair_fields.h"
 #include "format/grammar.h"
+#include "format/identifier_pair.h"
 #include "framemap/reading_operations.h"
 #include "kernels/selection.h"
 
@@ -24,18 +25,14 @@ class MarkWriter {
   MarkWriter(MarkSink& marks, std::uint32_t frame_limit)
       : marks_(marks), frame_limit_(frame_limit) {}
 
-  bool group(const GroupFields& fields, std::uint64_t start_frame) {
-    if (fields.id_first == last_first_ && fields.id_second == last_second_) {
-      return true;
-    }
-    last_first_ = fields.id_first;
-    last_second_ = fields.id_second;
+  bool group(const IdentifierPair& ids, std::uint64_t start_frame) {
+    if (ids == last_ids_) return true;
+    last_ids_ = ids;
     if (start_frame > frame_limit_) {
       failure_ = WalkStatus::kCountTooLarge;
       return false;
     }
-    if (!marks_.add({fields.id_first, fields.id_second,
-                     static_cast<std::uint32_t>(start_frame)})) {
+    if (!marks_.add({ids, static_cast<std::uint32_t>(start_frame)})) {
       failure_ = WalkStatus::kNoRoomForMark;
       return false;
     }
@@ -47,9 +44,8 @@ class MarkWriter {
  private:
   MarkSink& marks_;
   std::uint32_t frame_limit_;
-  // The pair that the first header is compared with.
-  std::int32_t last_first_ = 0;
-  std::int32_t last_second_ = 0;
+  // The pair that the first header is compared with is (0, 0).
+  IdentifierPair last_ids_;
   WalkStatus failure_ = WalkStatus::kCountTooLarge;
 };
 
@@ -68,7 +64,7 @@ struct Walk {
   CountLimits limits;
   // A group-header field that cannot be read keeps the value of the
   // previous header of this call, 0 at the first.
-  GroupFields group;
+  IdentifierPair group_ids;
   std::uint32_t picture_count = 0;
   WalkStatus failure = WalkStatus::kCountTooLarge;
   ListEnd list_end;
@@ -85,9 +81,9 @@ struct Walk {
 
   // A group header whose mark, when its pair changes, starts at frame
   // `start_frame`.
-  bool group_header(const GroupFields& fields, std::uint64_t start_frame) {
-    group = fields;
-    if (marks.group(group, start_frame)) return true;
+  bool group_header(const IdentifierPair& ids, std::uint64_t start_frame) {
+    group_ids = ids;
+    if (marks.group(group_ids, start_frame)) return true;
     failure = marks.failure();
     return false;
   }
@@ -110,8 +106,7 @@ template <typename Accounting>
 bool write_marks(const EntryEvents& events, Walk<Accounting>& walk) {
   for (std::uint32_t h = 0; h < events.headers; ++h) {
     const EntryEvents::Header& header = events.header_list[h];
-    if (!walk.group_header({header.ids.id_first, header.ids.id_second},
-                           header.start_frame)) {
+    if (!walk.group_header(header.ids, header.start_frame)) {
       return false;
     }
   }
@@ -206,11 +201,11 @@ EntryEnd read_entry(InputStream& in, Walk<Accounting>& walk,
   if (flag == kGroupHeaderValue) {
     const std::uint64_t header_offset =
         list_end != nullptr ? list_end->offset : 0;
-    const int fields_read = read_group_fields(in, walk.group);
+    const int fields_read = read_group_fields(in, walk.group_ids);
     if (observer != nullptr && fields_read < kGroupFieldCount) {
       observer->group_fields_unread(header_offset, fields_read);
     }
-    if (!walk.group_header(walk.group, walk.accounting.frames_so_far())) {
+    if (!walk.group_header(walk.group_ids, walk.accounting.frames_so_far())) {
       return EntryEnd::kFailed;
     }
     // The number after the four fields is the group's first picture flag
@@ -232,10 +227,9 @@ EntryEnd read_entry(InputStream& in, Walk<Accounting>& walk,
 
 // The walk with one procedure, which is a local object here, so that the
 // compiler can keep its counters in registers throughout.
-template <typename Accounting>
+template <FrameAccounting Accounting>
 WalkResult walk_with(InputStream& in, MarkSink& marks, Accounting accounting,
                      const WalkOptions& options, ReadObserver* observer) {
-  static_assert(is_frame_accounting<Accounting>::value);
   const KernelSet& kernels =
       options.kernels != nullptr ? *options.kernels : selected_kernels();
   WalkResult result;

@@ -64,9 +64,9 @@ HeaderStatus read_header(InputStream& in, Header& header,
   skip_whitespace(in);
 
   const KeyLineReport field_operation =
-      read_key_line(in, "Field_Operation=", header.field_operation);
+      read_key_line(in, kFieldOperationKey, header.field_operation);
   const KeyLineReport frame_rate =
-      read_key_line(in, "Frame_Rate=", header.frame_rate);
+      read_key_line(in, kFrameRateKey, header.frame_rate);
   if (report != nullptr) {
     report->field_operation = field_operation;
     report->frame_rate = frame_rate;

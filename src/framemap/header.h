@@ -5,13 +5,11 @@
 
 #include <cstdint>
 
+#include "format/header_words.h"
 #include "framemap/input_stream.h"
 #include "framemap/read_observer.h"
 
 namespace parseqvm {
-
-inline constexpr char kMagic[] = "QuorvelFrameMap";
-inline constexpr int kSupportedVersion = 1;
 
 struct Header {
   // 0 unless the Field_Operation number is read: a file whose key line

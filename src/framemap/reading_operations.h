@@ -6,17 +6,12 @@
 
 #include <cstdint>
 
+#include "format/grammar.h"
+#include "format/identifier_pair.h"
 #include "framemap/directives.h"
 #include "framemap/input_stream.h"
 
 namespace parseqvm {
-
-// The fields of a group header that results depend on. read_group_fields
-// only overwrites the fields that it reads.
-struct GroupFields {
-  std::int32_t id_first = 0;
-  std::int32_t id_second = 0;
-};
 
 // "%d": the next decimal number, or false when the next token is not one
 // or the input has ended.
@@ -29,22 +24,23 @@ inline constexpr int kGroupFieldCount = 4;
 
 // "%d %X %d %d": stops at the first field that is not a number of its kind;
 // that field and all after it keep their previous values. Returns how many
-// fields were read. The group number and the position (in units of 2048
-// bytes) play no part in any result, so only their extent matters. (The
+// fields were read. Of the four, only the identifier pair is kept: the group
+// number and the position (in units of 2048 bytes) play no part in any
+// result, so only their extent matters. (The
 // whitespace directives between the fields are the ones that each number
 // applies first.)
-inline int read_group_fields(InputStream& in, GroupFields& fields) {
+inline int read_group_fields(InputStream& in, IdentifierPair& ids) {
   std::int32_t number = 0;
   std::uint32_t position = 0;
   if (!read_decimal(in, number)) return 0;
   if (!read_hexadecimal(in, position)) return 1;
-  if (!read_decimal(in, fields.id_first)) return 2;
-  if (!read_decimal(in, fields.id_second)) return 3;
+  if (!read_decimal(in, ids.id_first)) return 2;
+  if (!read_decimal(in, ids.id_second)) return 3;
   return kGroupFieldCount;
 }
 
-// "x": consumes a lowercase x that directly follows a picture flag.
-inline void skip_x(InputStream& in) { match_literal(in, 'x'); }
+// "x": consumes the suffix letter that directly follows a picture flag.
+inline void skip_x(InputStream& in) { match_literal(in, kFlagSuffix); }
 
 }  // namespace parseqvm
 

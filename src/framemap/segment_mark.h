@@ -5,11 +5,12 @@
 
 #include <cstdint>
 
+#include "format/identifier_pair.h"
+
 namespace parseqvm {
 
 struct SegmentMark {
-  std::int32_t id_first = 0;
-  std::int32_t id_second = 0;
+  IdentifierPair ids;
   std::uint32_t start_frame = 0;
 };
 

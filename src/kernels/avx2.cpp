@@ -95,20 +95,21 @@ PARSEQVM_AVX2_ENTRY BlockClasses classify(const unsigned char* block) {
     classes.plus |= mask_of(class_in_top_bit<kPlusSignByte>(bits), lane);
     classes.not_flag_digit |=
         mask_of(class_in_top_bit<kNotFlagDigitByte>(bits), lane);
-    classes.two_or_more |=
+    classes.top_field_first |=
         mask_of(class_in_top_bit<kTopFieldFirstDigitByte>(bits), lane);
     // Each byte's bit 0, moved up to its bit 7.
-    classes.odd |= mask_of(_mm256_slli_epi16(c, 7), lane);
+    classes.repeat_first_field |= mask_of(_mm256_slli_epi16(c, 7), lane);
   }
   return classes;
 }
 
-PARSEQVM_AVX2_ENTRY PictureBits picture_bits(BlockMask odd,
-                                             BlockMask two_or_more,
+PARSEQVM_AVX2_ENTRY PictureBits picture_bits(BlockMask repeat_first_field,
+                                             BlockMask top_field_first,
                                              BlockMask flags) {
-  const BlockMask repeating = flags & odd;
-  return {ones(flags), gathered(odd, flags), gathered(two_or_more, flags),
-          ones(repeating), gathered(two_or_more, repeating)};
+  const BlockMask repeating = flags & repeat_first_field;
+  return {ones(flags), gathered(repeat_first_field, flags),
+          gathered(top_field_first, flags), ones(repeating),
+          gathered(top_field_first, repeating)};
 }
 
 PARSEQVM_AVX2_ENTRY __attribute__((flatten)) void scan(

@@ -26,11 +26,11 @@ struct BlockClasses {
   // The digits that are no picture flag on their own: 7, which begins a
   // group header, and 9, an end value.
   BlockMask not_flag_digit = 0;
-  // Of a flag digit, its two picture bits: repeat_first_field is the
-  // digit's bit 0, the byte's own bit 0 since '0' is even (for every byte);
-  // top_field_first holds for the digits 2 to 9.
-  BlockMask odd = 0;
-  BlockMask two_or_more = 0;
+  // Of a flag digit, its two flag bits: repeat_first_field is the digit's
+  // bit 0, and so the byte's own bit 0 since '0' is even (it is set for
+  // every byte so); top_field_first holds for the digits 2 to 9.
+  BlockMask repeat_first_field = 0;
+  BlockMask top_field_first = 0;
 
   friend bool operator==(const BlockClasses&, const BlockClasses&) = default;
 };

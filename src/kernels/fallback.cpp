@@ -21,19 +21,19 @@ BlockClasses classify(const unsigned char* block) {
     if (in_class(kFlagSuffixByte, c)) classes.suffix |= bit;
     if (in_class(kPlusSignByte, c)) classes.plus |= bit;
     if (in_class(kNotFlagDigitByte, c)) classes.not_flag_digit |= bit;
-    if (in_class(kTopFieldFirstDigitByte, c)) classes.two_or_more |= bit;
-    if (repeat_first_field_bit(c)) classes.odd |= bit;
+    if (in_class(kTopFieldFirstDigitByte, c)) classes.top_field_first |= bit;
+    if (repeat_first_field_bit(c)) classes.repeat_first_field |= bit;
   }
   return classes;
 }
 
-PictureBits picture_bits(BlockMask odd, BlockMask two_or_more,
-                         BlockMask flags) {
+PictureBits picture_bits(BlockMask repeat_first_field,
+                         BlockMask top_field_first, BlockMask flags) {
   PictureBits pictures;
   for (; flags != 0; flags &= flags - 1) {
     const unsigned at = bits::trailing_zeros(flags);
-    const BlockMask repeats = odd >> at & 1u;
-    const BlockMask top_first = two_or_more >> at & 1u;
+    const BlockMask repeats = repeat_first_field >> at & 1u;
+    const BlockMask top_first = top_field_first >> at & 1u;
     pictures.repeat_first_field |= repeats << pictures.count;
     pictures.top_field_first |= top_first << pictures.count;
     ++pictures.count;

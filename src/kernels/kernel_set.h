@@ -11,9 +11,9 @@
 // attribute, so that no code of another file is built for it) and a
 // `const KernelSet k<Name>Kernels`; its declaration below; the file in
 // src/CMakeLists.txt for the processors that have it; and its place in
-// selection.cpp, with the processor features it needs, in the selection
-// and in built_kernel_sets(). The kernel test then runs it against the
-// fallback on every processor that can run it.
+// the list of selection.cpp, with the processor features it needs. The
+// kernel tests then run it against the fallback wherever the processor, or
+// the one that the tests emulate, can run it.
 #ifndef PARSEQVM_KERNELS_KERNEL_SET_H
 #define PARSEQVM_KERNELS_KERNEL_SET_H
 
@@ -29,12 +29,12 @@ struct KernelSet {
   // The classes of the kBlockBytes bytes at `block`.
   BlockClasses (*classify)(const unsigned char* block);
   // The pictures whose flag digits are at the set bits of `flags`: their
-  // classes, each picture's repeat_first_field taken from `odd` and
-  // top_field_first from `two_or_more` at its flag's bit. As for the flags
+  // classes, each picture's two flag bits taken from the masks of the same
+  // names (BlockClasses) at its flag's bit. As for the flags
   // of plain pictures, no two of the bits are neighbours and none is the
   // block's last, so there are at most kBlockBytes / 2.
-  PictureBits (*picture_bits)(BlockMask odd, BlockMask two_or_more,
-                              BlockMask flags);
+  PictureBits (*picture_bits)(BlockMask repeat_first_field,
+                              BlockMask top_field_first, BlockMask flags);
   // scan_entries (kernels/generic/entry_scan.h) with this set's two
   // operations: it hands the pictures it takes to `sink` as it goes.
   void (*scan)(const unsigned char* start, const unsigned char* end,

@@ -3,7 +3,9 @@
 #include "kernels/selection.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 
 #if defined(__x86_64__) || defined(__i386__)
 #define PARSEQVM_X86_KERNELS 1
@@ -50,18 +52,43 @@ CpuFeatures read_cpu_features() {
   return features;
 }
 
-const KernelSet& fastest_runnable() {
-  const CpuFeatures cpu = read_cpu_features();
-  if (cpu.avx2 && cpu.fast_pext) return kAvx2Kernels;
-  if (cpu.sse2) return kSse2Kernels;
-  return kFallbackKernels;
-}
-
 #else
 
-const KernelSet& fastest_runnable() { return kFallbackKernels; }
+struct CpuFeatures {};
+CpuFeatures read_cpu_features() { return {}; }
 
 #endif
+
+// Every set this build has, fastest first: what it needs of the processor,
+// and whether it is worth choosing there over the sets after it.
+struct Candidate {
+  const KernelSet* kernels;
+  bool (*runs_on)(const CpuFeatures& cpu);
+  bool (*pays_on)(const CpuFeatures& cpu);
+};
+
+constexpr bool always(const CpuFeatures&) { return true; }
+
+constexpr Candidate kCandidates[] = {
+#if defined(PARSEQVM_X86_KERNELS)
+    // PEXT in microcode makes the AVX2 set slower than SSE2. 32-bit builds
+    // choose it too: the x86 DLL is the one most hosts load.
+    {&kAvx2Kernels, [](const CpuFeatures& cpu) { return cpu.avx2; },
+     [](const CpuFeatures& cpu) { return cpu.fast_pext; }},
+    {&kSse2Kernels, [](const CpuFeatures& cpu) { return cpu.sse2; }, always},
+#endif
+    {&kFallbackKernels, always, always},
+};
+
+const KernelSet& fastest_runnable() {
+  const CpuFeatures cpu = read_cpu_features();
+  for (const Candidate& candidate : kCandidates) {
+    if (candidate.runs_on(cpu) && candidate.pays_on(cpu)) {
+      return *candidate.kernels;
+    }
+  }
+  return kFallbackKernels;
+}
 
 // A cache of a pure function of the processor: threads that race on the
 // first call compute the same set and store the same pointer.
@@ -80,18 +107,11 @@ const KernelSet& selected_kernels() {
 
 const char* selected_kernel_set_name() { return selected_kernels().name; }
 
-BuiltKernelSets built_kernel_sets() {
-  BuiltKernelSets built{};
-  const auto add = [&](const KernelSet& kernels, bool runs_here) {
-    built.sets[built.count++] = {&kernels, runs_here};
-  };
-#if defined(PARSEQVM_X86_KERNELS)
-  const CpuFeatures cpu = read_cpu_features();
-  add(kAvx2Kernels, cpu.avx2);
-  add(kSse2Kernels, cpu.sse2);
-#endif
-  add(kFallbackKernels, true);
-  return built;
+std::size_t built_kernel_set_count() { return std::size(kCandidates); }
+
+BuiltKernelSet built_kernel_set(std::size_t i) {
+  const Candidate& candidate = kCandidates[i];
+  return {candidate.kernels, candidate.runs_on(read_cpu_features())};
 }
 
 }  // namespace parseqvm

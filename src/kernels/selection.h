@@ -23,11 +23,8 @@ struct BuiltKernelSet {
   const KernelSet* kernels;
   bool runs_here;
 };
-struct BuiltKernelSets {
-  BuiltKernelSet sets[3];
-  std::size_t count;
-};
-BuiltKernelSets built_kernel_sets();
+std::size_t built_kernel_set_count();
+BuiltKernelSet built_kernel_set(std::size_t i);  // i below the count
 
 }  // namespace parseqvm
 

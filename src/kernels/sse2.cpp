@@ -65,10 +65,10 @@ PARSEQVM_SSE2_ENTRY BlockClasses classify(const unsigned char* block) {
     classes.suffix |= mask_of(class_bytes<kFlagSuffixByte>(c), lane);
     classes.plus |= mask_of(class_bytes<kPlusSignByte>(c), lane);
     classes.not_flag_digit |= mask_of(class_bytes<kNotFlagDigitByte>(c), lane);
-    classes.two_or_more |=
+    classes.top_field_first |=
         mask_of(class_bytes<kTopFieldFirstDigitByte>(c), lane);
     // Each byte's bit 0, moved up to its bit 7.
-    classes.odd |= mask_of(_mm_slli_epi16(c, 7), lane);
+    classes.repeat_first_field |= mask_of(_mm_slli_epi16(c, 7), lane);
   }
   return classes;
 }
@@ -76,8 +76,8 @@ PARSEQVM_SSE2_ENTRY BlockClasses classify(const unsigned char* block) {
 // Without BMI2 the bits are gathered one flag at a time. Flags that stand
 // every other byte, as in a file of one-digit entries with one-byte line
 // ends, are gathered at once by packing every other bit.
-PARSEQVM_SSE2_ENTRY PictureBits picture_bits(BlockMask odd,
-                                             BlockMask two_or_more,
+PARSEQVM_SSE2_ENTRY PictureBits picture_bits(BlockMask repeat_first_field,
+                                             BlockMask top_field_first,
                                              BlockMask flags) {
   if (flags == 0) return {};
   PictureBits pictures;
@@ -86,14 +86,15 @@ PARSEQVM_SSE2_ENTRY PictureBits picture_bits(BlockMask odd,
   if (flags >> first ==
       bits::every_other_bit<BlockMask>(2 * pictures.count - 1)) {
     const BlockMask kept = bits::lowest<BlockMask>(pictures.count);
-    pictures.repeat_first_field = bits::even_bits_packed(odd >> first) & kept;
+    pictures.repeat_first_field =
+        bits::even_bits_packed(repeat_first_field >> first) & kept;
     pictures.top_field_first =
-        bits::even_bits_packed(two_or_more >> first) & kept;
+        bits::even_bits_packed(top_field_first >> first) & kept;
   } else {
     for (unsigned i = 0; flags != 0; flags &= flags - 1, ++i) {
       const unsigned at = bits::trailing_zeros(flags);
-      pictures.repeat_first_field |= (odd >> at & 1u) << i;
-      pictures.top_field_first |= (two_or_more >> at & 1u) << i;
+      pictures.repeat_first_field |= (repeat_first_field >> at & 1u) << i;
+      pictures.top_field_first |= (top_field_first >> at & 1u) << i;
     }
   }
   // The top_field_first bits of the pictures that repeat their first field,

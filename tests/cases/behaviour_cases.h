@@ -10,11 +10,9 @@
 #include <string_view>
 #include <vector>
 
-namespace parseqvm_tests {
+#include "testing/guarded_call.h"
 
-// What every element of the caller's array holds before the call; an element
-// that still holds it afterwards was not touched.
-inline constexpr std::int32_t kUntouched = 0x5A17C0DE;
+namespace parseqvm_tests {
 
 struct BehaviourCase {
   std::string name;

@@ -17,6 +17,7 @@
 #include "cases/behaviour_cases.h"
 #include "cases/case_runner.h"
 #include "parse_qvm.h"
+#include "testing/library_loader.h"
 
 namespace {
 
@@ -94,21 +95,17 @@ void print_sample(long cycle, const Sample& sample) {
 // One load, one call, one free. Returns an empty string when all three
 // worked and the call gave the file's result.
 std::string cycle_once(const char* dll, const std::string& path) {
-  HMODULE module = LoadLibraryA(dll);
-  if (module == nullptr) return "LoadLibraryA failed";
-  // GetProcAddress hands back a generic function pointer; the export's
-  // real type is ParseQVMFunction.
-  const auto parse = reinterpret_cast<ParseQVMFunction>(
-      reinterpret_cast<void (*)()>(GetProcAddress(module, "ParseQVM")));
+  parseqvm_tests::LoadedLibrary library(dll);
+  const ParseQVMFunction parse = library.parse();
   std::string problem;
   if (parse == nullptr) {
-    problem = "no ParseQVM export";
+    problem = library.error();
   } else {
     std::int32_t out[20] = {};
     const std::int32_t result = parse(path.c_str(), out, 20);
     if (result != 2 || out[0] != 5 || out[1] != 25) problem = "wrong result";
   }
-  if (!FreeLibrary(module)) problem += " FreeLibrary failed";
+  if (!library.unload()) problem += " FreeLibrary failed";
   return problem;
 }
 

@@ -14,6 +14,7 @@
 #include "cases/behaviour_cases.h"
 #include "cases/case_runner.h"
 #include "parse_qvm.h"
+#include "testing/library_loader.h"
 
 namespace {
 
@@ -197,18 +198,16 @@ std::string check_calling_convention(ParseQVMFunction parse,
 
 int main(int argc, char** argv) {
   const char* dll = argc > 1 ? argv[1] : "_ParseQVM.dll";
-  HMODULE module = LoadLibraryA(dll);
-  if (module == nullptr) {
-    std::printf("cannot load %s\n", dll);
+  parseqvm_tests::LoadedLibrary library(dll);
+  const ParseQVMFunction parse = library.parse();
+  if (parse == nullptr) {
+    std::printf("cannot load ParseQVM from %s: %s\n", dll,
+                library.error().c_str());
     return 1;
   }
-  // GetProcAddress hands back a generic function pointer; the export's
-  // real type is ParseQVMFunction.
-  const auto parse = reinterpret_cast<ParseQVMFunction>(
-      reinterpret_cast<void (*)()>(GetProcAddress(module, "ParseQVM")));
   const std::string folder = make_temp_folder();
-  if (parse == nullptr || folder.empty()) {
-    std::printf("no ParseQVM export, or no temporary folder\n");
+  if (folder.empty()) {
+    std::printf("no temporary folder\n");
     return 1;
   }
 
@@ -235,7 +234,6 @@ int main(int argc, char** argv) {
 #endif
 
   RemoveDirectoryA(folder.c_str());
-  FreeLibrary(module);
   std::printf("%d passed, %d failed\n", tally.passed, tally.failed);
   return tally.failed == 0 ? 0 : 1;
 }

@@ -35,7 +35,8 @@ class CollectedResults final : public parseqvm::CallResults {
   bool add(const parseqvm::SegmentMark& mark) override {
     if (marks_.size() >= kMostMarks) return false;
     try {
-      marks_.push_back({mark.id_first, mark.id_second, mark.start_frame});
+      marks_.push_back(
+          {mark.ids.id_first, mark.ids.id_second, mark.start_frame});
     } catch (const std::bad_alloc&) {
       out_of_memory_ = true;
       return false;

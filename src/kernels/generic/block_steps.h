@@ -20,9 +20,9 @@
 //   modulo 2^32.
 //
 // Only a block's first `decided` bytes count (at most kBlockBytes - 1):
-// those whose next byte is a byte of the file, so that a number among
-// them is known to end there. A step starts at `from`, at an entry's first
-// byte or in the whitespace before it, so the byte before `from` never
+// those whose next byte is a byte of the file, so that whether a number
+// among them ends there is decided. A step starts at `from`, at an entry's
+// first byte or in the whitespace before it, so the byte before `from` never
 // continues a number that starts at `from`. Anything else is left to the
 // walk's other steps.
 #ifndef PARSEQVM_KERNELS_GENERIC_BLOCK_STEPS_H
@@ -36,6 +36,7 @@
 #include "format/identifier_pair.h"
 #include "kernels/bit_tricks.h"
 #include "kernels/block_classes.h"
+#include "kernels/generic/decimal_value.h"
 
 namespace parseqvm {
 
@@ -59,7 +60,8 @@ struct BlockView {
 constexpr BlockMask digits_of_other_numbers(const BlockClasses& block,
                                             std::uint32_t decided) {
   const BlockMask digit = block.digit;
-  const BlockMask zero = digit & ~block.odd & ~block.two_or_more;
+  const BlockMask zero =
+      digit & ~block.repeat_first_field & ~block.top_field_first;
   const BlockMask joined1 = digit & digit >> 1;
   const BlockMask joined2 = joined1 & joined1 >> 1;
   const BlockMask joined4 = joined2 & joined2 >> 2;
@@ -81,7 +83,8 @@ constexpr BlockView view_of(const BlockClasses& block, std::uint32_t decided) {
   // digits that is no plain flag, and marking those marks each such
   // number's first digit.
   const BlockMask followed_by_digit = block.digit & block.digit >> 1;
-  const BlockMask zero = block.digit & ~block.odd & ~block.two_or_more;
+  const BlockMask zero =
+      block.digit & ~block.repeat_first_field & ~block.top_field_first;
   const BlockMask other_numbers =
       (followed_by_digit & zero) == 0
           ? followed_by_digit | (last_digits & block.not_flag_digit)
@@ -139,6 +142,11 @@ struct GroupHeaderTokens {
   std::uint32_t id_second_at = 0;
 };
 
+// The block's top bit, past every decided byte: a search for the next start
+// or end of a token, or the end of a number, that the decided bytes do not
+// show finds it there.
+inline constexpr BlockMask kBeyond = BlockMask{1} << (kBlockBytes - 1);
+
 namespace header_tokens {
 
 inline constexpr unsigned kTokens = 6;
@@ -151,7 +159,8 @@ enum Token : unsigned {
   kFirstFlag
 };
 
-// The block's bytes `first` to `last`, both included; last below 63.
+// The block's bytes `first` to `last`, both included; last below
+// kBlockBytes - 1.
 constexpr BlockMask span(unsigned first, unsigned last) {
   return bits::lowest<BlockMask>(last + 1) & ~bits::lowest<BlockMask>(first);
 }
@@ -162,44 +171,7 @@ constexpr BlockMask neither_digit_nor_space(const BlockClasses& classes) {
   return ~(classes.digit | classes.space);
 }
 
-// The value of 1 to 8 decimal digits at p, whose eight bytes are loadable:
-// the digits' low nibbles shifted up behind leading zeros, then neighbouring
-// digits, pairs and quads each combined by one multiplication (the first
-// digit sits in the lowest byte, and is the most significant).
-inline std::uint32_t up_to_eight_digits_value(const unsigned char* p,
-                                              unsigned length) {
-  std::uint64_t word;
-  std::memcpy(&word, p, sizeof word);
-  word = (word & 0x0F0F0F0F0F0F0F0Fu) << (8 * (8 - length));
-  word = (word * (10 * 256 + 1)) >> 8;
-  word = ((word & 0x00FF00FF00FF00FFu) * (100 * 65536 + 1)) >> 16;
-  return static_cast<std::uint32_t>(
-      ((word & 0x0000FFFF0000FFFFu) * (10000 * (std::uint64_t{1} << 32) + 1)) >>
-      32);
-}
-
-// The value of `length` decimal digits at p, modulo 2^32. Up to sixteen
-// digits are two groups of at most eight, the first worth 10^8 times its
-// value; the products wrap modulo 2^32 as the accumulation does.
-inline std::uint32_t decimal_value(const unsigned char* p, unsigned length) {
-  if (length == 1) return static_cast<std::uint32_t>(p[0] - '0');
-  if (std::endian::native == std::endian::little && length <= 16) {
-    if (length <= 8) return up_to_eight_digits_value(p, length);
-    return up_to_eight_digits_value(p, length - 8) * 100000000u +
-           up_to_eight_digits_value(p + length - 8, 8);
-  }
-  std::uint32_t value = 0;
-  for (unsigned i = 0; i < length; ++i) value = accumulate_decimal(value, p[i]);
-  return value;
-}
-
 }  // namespace header_tokens
-
-inline GroupHeaderTokens check_group_header(const BlockClasses& classes,
-                                            const unsigned char* block,
-                                            std::uint32_t from,
-                                            const unsigned* first,
-                                            const unsigned* last);
 
 // What a header whose checks pass gives: its tokens' first and last bytes,
 // and its flag's digits from flag_first to flag_last.
@@ -219,11 +191,46 @@ constexpr GroupHeaderTokens tokens_at(const unsigned* first,
   return header;
 }
 
+// The checks of a header whose tokens are found, and what they give.
+inline GroupHeaderTokens check_group_header(const BlockClasses& classes,
+                                            const unsigned char* block,
+                                            std::uint32_t from,
+                                            const unsigned* first,
+                                            const unsigned* last) {
+  using namespace header_tokens;
+  GroupHeaderTokens header;
+
+  // Between the 7 and the flag's end only digits and whitespace may stand,
+  // but for the position's hexadecimal letters, the x of its 0x prefix, a
+  // plus sign before the flag and the x after it.
+  const unsigned position = first[kPosition];
+  const bool prefixed =
+      block[position] == '0' && is_hex_prefix_letter(block[position + 1]);
+  const unsigned plus = block[first[kFirstFlag]] == kPlusSign ? 1 : 0;
+  const unsigned suffixed = block[last[kFirstFlag]] == kFlagSuffix ? 1 : 0;
+  const unsigned flag_first = first[kFirstFlag] + plus;
+  const unsigned flag_last = last[kFirstFlag] - suffixed;
+  const BlockMask others =
+      span(from + 1, last[kFirstFlag]) & neither_digit_nor_space(classes);
+  const BlockMask allowed =
+      (span(position, last[kPosition]) & classes.hex_letter) |
+      BlockMask{prefixed} << (position + 1) |
+      BlockMask{plus} << first[kFirstFlag] |
+      BlockMask{suffixed} << last[kFirstFlag];
+  if ((others & ~allowed) != 0 ||
+      position + (prefixed ? 2 : 0) > last[kPosition] ||
+      flag_last < flag_first) {
+    return header;
+  }
+
+  return tokens_at(first, last, flag_first, flag_last);
+}
+
 // The token layout of the last header read: where its tokens begin and end
 // from its 7. The next header usually has the same, and then needs no
 // search for its tokens. All positions are counted from the 7.
 struct HeaderLayout {
-  bool known = false;
+  bool recorded = false;
   std::uint32_t span = 0;
   BlockMask starts = 0;
   BlockMask ends = 0;
@@ -282,27 +289,24 @@ inline GroupHeaderTokens read_group_header(const BlockClasses& classes,
   unsigned last[kTokens];
   // A header of the last one's layout that the decided bytes cut off is
   // read from a block that starts at it, without a search here.
-  if (layout.known && from + layout.span > decided && from != 0) {
+  if (layout.recorded && from + layout.span > decided && from != 0) {
     header.cut = true;
     return header;
   }
-  if (layout.known && from + layout.span <= decided &&
+  if (layout.recorded && from + layout.span <= decided &&
       in_layout(view, block, from, layout)) {
     if (only_position_letters(classes, from, layout)) {
       return moved_by(layout.bare, from);
     }
-    {
-      for (unsigned i = 0; i < kTokens; ++i) {
-        first[i] = from + layout.first[i];
-        last[i] = from + layout.last[i];
-      }
-      return check_group_header(classes, block, from, first, last);
+    for (unsigned i = 0; i < kTokens; ++i) {
+      first[i] = from + layout.first[i];
+      last[i] = from + layout.last[i];
     }
+    return check_group_header(classes, block, from, first, last);
   }
-  // The 7 starts a token even right after an x. The top bit, past every
-  // decided byte, stands for the starts and ends that the block does not
-  // show, so that a header with fewer tokens ends past the decided bytes.
-  constexpr BlockMask kBeyond = BlockMask{1} << (kBlockBytes - 1);
+  // The 7 starts a token even right after an x; kBeyond stands for the
+  // starts and ends that the block does not show, so that a header with
+  // fewer tokens ends past the decided bytes.
   const BlockMask starts =
       (view.token_starts & bits::lowest<BlockMask>(decided) &
        ~bits::lowest<BlockMask>(from + 1)) |
@@ -328,7 +332,7 @@ inline GroupHeaderTokens read_group_header(const BlockClasses& classes,
   }
   header = check_group_header(classes, block, from, first, last);
   if (header.found) {
-    layout.known = true;
+    layout.recorded = true;
     layout.span = last[kFirstFlag] - from + 1;
     const BlockMask window = bits::lowest<BlockMask>(layout.span);
     layout.starts = ((view.token_starts >> from) | 1u) & window;
@@ -342,41 +346,6 @@ inline GroupHeaderTokens read_group_header(const BlockClasses& classes,
         tokens_at(first, last, first[kFirstFlag], last[kFirstFlag]), 0 - from);
   }
   return header;
-}
-
-// The checks of a header whose tokens are found, and what they give.
-inline GroupHeaderTokens check_group_header(const BlockClasses& classes,
-                                            const unsigned char* block,
-                                            std::uint32_t from,
-                                            const unsigned* first,
-                                            const unsigned* last) {
-  using namespace header_tokens;
-  GroupHeaderTokens header;
-
-  // Between the 7 and the flag's end only digits and whitespace may stand,
-  // but for the position's hexadecimal letters, the x of its 0x prefix, a
-  // plus sign before the flag and the x after it.
-  const unsigned position = first[kPosition];
-  const bool prefixed =
-      block[position] == '0' && is_hex_prefix_letter(block[position + 1]);
-  const unsigned plus = block[first[kFirstFlag]] == kPlusSign ? 1 : 0;
-  const unsigned suffixed = block[last[kFirstFlag]] == kFlagSuffix ? 1 : 0;
-  const unsigned flag_first = first[kFirstFlag] + plus;
-  const unsigned flag_last = last[kFirstFlag] - suffixed;
-  const BlockMask others =
-      span(from + 1, last[kFirstFlag]) & neither_digit_nor_space(classes);
-  const BlockMask allowed =
-      (span(position, last[kPosition]) & classes.hex_letter) |
-      BlockMask{prefixed} << (position + 1) |
-      BlockMask{plus} << first[kFirstFlag] |
-      BlockMask{suffixed} << last[kFirstFlag];
-  if ((others & ~allowed) != 0 ||
-      position + (prefixed ? 2 : 0) > last[kPosition] ||
-      flag_last < flag_first) {
-    return header;
-  }
-
-  return tokens_at(first, last, flag_first, flag_last);
 }
 
 // A number of one or more decimal digits, after an optional plus sign, as
@@ -397,31 +366,28 @@ inline NumberToken read_number_token(const BlockClasses& classes,
   // the value negative, an end value, which is the walk's to report.
   const std::uint32_t digits = from + (block[from] == kPlusSign ? 1 : 0);
   if (digits >= decided || (classes.digit >> digits & 1u) == 0) return number;
-  constexpr BlockMask kBeyond = BlockMask{1} << (kBlockBytes - 1);
   const std::uint32_t length =
       bits::trailing_zeros(~(classes.digit >> digits) | kBeyond);
-  // The byte after the number is a decided one, so it is known to end it.
+  // The byte after the number must be a decided one, so that it ends it.
   if (digits + length >= decided) {
     number.cut = true;
     return number;
   }
   number.found = true;
   number.end = digits + length;
-  number.value = header_tokens::decimal_value(block + digits, length);
+  number.value = decimal_value(block + digits, length);
   return number;
 }
 
 // The first picture flag of a header that read_group_header found.
 inline std::uint32_t first_flag_of(const GroupHeaderTokens& header,
                                    const unsigned char* block) {
-  return header_tokens::decimal_value(block + header.flag_at,
-                                      header.flag_length);
+  return decimal_value(block + header.flag_at, header.flag_length);
 }
 
 // The identifier pair of a header that read_group_header found.
 inline IdentifierPair ids_of(const GroupHeaderTokens& header,
                              const unsigned char* block) {
-  using header_tokens::decimal_value;
   const std::uint32_t id_second_length =
       header.ids_at + header.ids_length - header.id_second_at;
   return {static_cast<std::int32_t>(
@@ -432,7 +398,7 @@ inline IdentifierPair ids_of(const GroupHeaderTokens& header,
 
 // The bytes of a header's identifiers, when they are few enough to compare
 // at once: two headers whose identifiers are spelt alike carry the same
-// pair. Zero length stands for "not known".
+// pair. Zero length stands for "no spelling kept".
 struct IdSpelling {
   std::uint64_t bytes = 0;
   std::uint32_t length = 0;

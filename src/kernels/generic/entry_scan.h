@@ -47,8 +47,8 @@ struct ScanBlock {
         view(view_of(block_classes, decided_bytes)),
         decided(decided_bytes),
         memory(scan_memory),
-        repeat_first_field(block_classes.odd),
-        top_field_first(block_classes.two_or_more) {}
+        repeat_first_field(block_classes.repeat_first_field),
+        top_field_first(block_classes.top_field_first) {}
 
   const unsigned char* bytes;
   BlockClasses classes;
@@ -138,7 +138,7 @@ inline bool note_ids(ScanBlock& block, const GroupHeaderTokens& header) {
 inline StepResult repeated_header_step(ScanBlock& block) {
   const HeaderLayout& layout = block.memory.layout;
   const std::uint32_t from = block.at;
-  if (!layout.known) return {};
+  if (!layout.recorded) return {};
   // One that the decided bytes may cut off is read from a block that
   // starts at it.
   if (from + layout.span > block.decided) {
@@ -254,10 +254,11 @@ inline void scan_entries(const unsigned char* const start,
   ScanMemory memory;
   PictureQueue queue(sink);
   for (BlockEnd taken = BlockEnd::kNextBlock; taken == BlockEnd::kNextBlock;) {
-    const std::ptrdiff_t known = end - block - 1;
-    if (known < 1) break;
-    const auto decided =
-        static_cast<std::uint32_t>(known < kMostDecided ? known : kMostDecided);
+    // The bytes before the chunk's last are decided ones: each has a next.
+    const std::ptrdiff_t decided_to_end = end - block - 1;
+    if (decided_to_end < 1) break;
+    const auto decided = static_cast<std::uint32_t>(
+        decided_to_end < kMostDecided ? decided_to_end : kMostDecided);
     ScanBlock scanned(block, kClassify(block), decided, memory);
     taken = take_block<kPictureBits>(scanned, events, queue);
     events.pictures +=
