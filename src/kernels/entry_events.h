@@ -37,15 +37,14 @@ struct PictureSink {
 };
 
 // The pictures that a scan has taken and not yet handed on, gathered over
-// as many blocks as PictureBlock holds (two on a 64-bit build, four on a
-// 32-bit one, whose blocks are 32 bytes), so that the procedure hears of them
-// in batches of a steady size, on a schedule that does not depend on the
-// pictures.
+// blocks for as long as PictureBlock has room for another block's, so that
+// the procedure hears of them in fewer and larger batches, and sparse
+// entries (long numbers, a header before each picture) in batches as large
+// as dense ones.
 class PictureQueue {
  public:
-  static constexpr std::uint32_t kBlocksPerBatch =
-      PictureBlock::kMaxPictures / (kBlockBytes / 2);
-  static_assert(kBlocksPerBatch >= 1, "a block's pictures fit one batch");
+  static_assert(PictureBlock::kMaxPictures >= kBlockBytes,
+                "a batch holds two blocks' pictures at the least");
 
   explicit PictureQueue(const PictureSink& sink) : sink_(sink) {}
 
@@ -61,12 +60,14 @@ class PictureQueue {
     pending_.count += block.count;
     pending_.repeats += block.repeats;
   }
-  // After the last pictures of a block.
+  // After the last pictures of a block: the batch goes when the next
+  // block might not fit.
   void end_block() {
-    if (++blocks_ == kBlocksPerBatch) hand_on();
+    if (pending_.count > PictureBlock::kMaxPictures - kBlockBytes / 2) {
+      hand_on();
+    }
   }
   void hand_on() {
-    blocks_ = 0;
     if (pending_.count == 0) return;
     // A copy goes out, so that the queue's own words never escape and can
     // stay in registers.
@@ -83,7 +84,6 @@ class PictureQueue {
  private:
   PictureSink sink_;
   PictureBlock pending_;
-  std::uint32_t blocks_ = 0;
 };
 
 // What one scan found: how many pictures it handed on, and the group
