@@ -78,15 +78,17 @@ constexpr BlockMask digits_of_other_numbers(const BlockClasses& block,
 constexpr BlockView view_of(const BlockClasses& block, std::uint32_t decided) {
   BlockView view;
   const BlockMask last_digits = block.digit & ~(block.digit >> 1);
-  // Zeros before a flag are rare: without a 0 before another digit, every
-  // digit followed by another begins or continues a number of several
-  // digits that is no plain flag, and marking those marks each such
-  // number's first digit.
+  // Zeros before a flag are rare: unless a number begins with a 0 and goes
+  // on, every digit followed by another begins or continues a number of
+  // several digits that is no plain flag, and marking those marks each such
+  // number's first digit. (Zeros within a number, as in a group number of
+  // 105, begin none.)
   const BlockMask followed_by_digit = block.digit & block.digit >> 1;
   const BlockMask zero =
       block.digit & ~block.repeat_first_field & ~block.top_field_first;
+  const BlockMask first_digits = block.digit & ~(block.digit << 1);
   const BlockMask other_numbers =
-      (followed_by_digit & zero) == 0
+      (followed_by_digit & zero & first_digits) == 0
           ? followed_by_digit | (last_digits & block.not_flag_digit)
           : digits_of_other_numbers(block, decided);
   view.flags = last_digits & ~other_numbers;
