@@ -53,13 +53,6 @@ PARSEQVM_AVX2 inline __m256i class_in_top_bit(__m256i bits) {
 }
 
 // PEXT and POPCNT on the block's word, whichever width it has.
-PARSEQVM_AVX2 inline std::uint32_t gathered(std::uint32_t bits,
-                                            std::uint32_t where) {
-  return _pext_u32(bits, where);
-}
-PARSEQVM_AVX2 inline std::uint32_t ones(std::uint32_t bits) {
-  return static_cast<std::uint32_t>(_mm_popcnt_u32(bits));
-}
 #if defined(__x86_64__)
 PARSEQVM_AVX2 inline std::uint64_t gathered(std::uint64_t bits,
                                             std::uint64_t where) {
@@ -67,6 +60,14 @@ PARSEQVM_AVX2 inline std::uint64_t gathered(std::uint64_t bits,
 }
 PARSEQVM_AVX2 inline std::uint32_t ones(std::uint64_t bits) {
   return static_cast<std::uint32_t>(_mm_popcnt_u64(bits));
+}
+#else
+PARSEQVM_AVX2 inline std::uint32_t gathered(std::uint32_t bits,
+                                            std::uint32_t where) {
+  return _pext_u32(bits, where);
+}
+PARSEQVM_AVX2 inline std::uint32_t ones(std::uint32_t bits) {
+  return static_cast<std::uint32_t>(_mm_popcnt_u32(bits));
 }
 #endif
 
