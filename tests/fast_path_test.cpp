@@ -293,10 +293,9 @@ TEST_P(FastPathTest, TakesEveryConstructAtEveryOffset) {
       for (const std::size_t read : reads) {
         for (const std::size_t capacity :
              {std::max<std::size_t>(read, 2), kWhole}) {
-          SCOPED_TRACE("construct " + std::to_string(which) + " at " +
-                       std::to_string(at) + ", reads of " +
-                       std::to_string(read) + " into " +
-                       std::to_string(capacity));
+          SCOPED_TRACE(testing::Message()
+                       << "construct " << which << " at " << at << ", reads of "
+                       << read << " into " << capacity);
           MemoryByteSource source(text, read);
           std::vector<unsigned char> buffer(
               InputStream::buffer_bytes(capacity));
