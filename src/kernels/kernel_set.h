@@ -42,8 +42,9 @@ struct KernelSet {
 };
 
 extern const KernelSet kFallbackKernels;
-extern const KernelSet kSse2Kernels;  // x86 processors
-extern const KernelSet kAvx2Kernels;  // x86 processors with AVX2 and BMI2
+extern const KernelSet kSse2Kernels;    // x86 processors
+extern const KernelSet kAvx2Kernels;    // x86 processors with AVX2 and BMI2
+extern const KernelSet kAvx512Kernels;  // x86-64 ones with AVX-512BW too
 
 }  // namespace parseqvm
 
