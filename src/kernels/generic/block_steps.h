@@ -278,6 +278,70 @@ inline bool only_position_letters(const BlockClasses& classes,
   return (others & ~(layout.position & classes.hex_letter >> from)) == 0;
 }
 
+// A header at `from` in the last one's layout, which it has.
+inline GroupHeaderTokens read_in_layout(const BlockClasses& classes,
+                                        const unsigned char* block,
+                                        std::uint32_t from,
+                                        const HeaderLayout& layout) {
+  using namespace header_tokens;
+  if (only_position_letters(classes, from, layout)) {
+    return moved_by(layout.bare, from);
+  }
+  unsigned first[kTokens];
+  unsigned last[kTokens];
+  for (unsigned i = 0; i < kTokens; ++i) {
+    first[i] = from + layout.first[i];
+    last[i] = from + layout.last[i];
+  }
+  return check_group_header(classes, block, from, first, last);
+}
+
+// Each of the six tokens' first and last byte, from the 7 at `from` on.
+// The 7 starts a token even right after an x; kBeyond stands for the
+// starts and ends that the block does not show, so that a header with
+// fewer tokens ends past the decided bytes.
+struct TokenBounds {
+  unsigned first[header_tokens::kTokens];
+  unsigned last[header_tokens::kTokens];
+};
+inline TokenBounds token_bounds(const BlockView& view, std::uint32_t from,
+                                std::uint32_t decided) {
+  BlockMask next_start = (view.token_starts & bits::lowest<BlockMask>(decided) &
+                          ~bits::lowest<BlockMask>(from + 1)) |
+                         BlockMask{1} << from | kBeyond;
+  BlockMask next_end =
+      (view.token_ends & ~bits::lowest<BlockMask>(from)) | kBeyond;
+  TokenBounds tokens;
+  for (unsigned i = 0; i < header_tokens::kTokens; ++i) {
+    tokens.first[i] = bits::trailing_zeros(next_start | kBeyond);
+    tokens.last[i] = bits::trailing_zeros(next_end | kBeyond);
+    next_start &= next_start - 1;
+    next_end &= next_end - 1;
+  }
+  return tokens;
+}
+
+// Keeps the layout of the header found at `from`, for the next one.
+inline void record_layout(const BlockView& view, std::uint32_t from,
+                          const TokenBounds& tokens, HeaderLayout& layout) {
+  using namespace header_tokens;
+  layout.recorded = true;
+  layout.span = tokens.last[kFirstFlag] - from + 1;
+  const BlockMask window = bits::lowest<BlockMask>(layout.span);
+  layout.starts = ((view.token_starts >> from) | 1u) & window;
+  layout.ends = (view.token_ends >> from) & window;
+  for (unsigned i = 0; i < kTokens; ++i) {
+    layout.first[i] = tokens.first[i] - from;
+    layout.last[i] = tokens.last[i] - from;
+  }
+  layout.position =
+      span(tokens.first[kPosition], tokens.last[kPosition]) >> from;
+  layout.bare =
+      moved_by(tokens_at(tokens.first, tokens.last, tokens.first[kFirstFlag],
+                         tokens.last[kFirstFlag]),
+               0 - from);
+}
+
 // The group header whose 7 is the block's byte `from` (below `decided`).
 inline GroupHeaderTokens read_group_header(const BlockClasses& classes,
                                            const BlockView& view,
@@ -287,8 +351,6 @@ inline GroupHeaderTokens read_group_header(const BlockClasses& classes,
                                            HeaderLayout& layout) {
   using namespace header_tokens;
   GroupHeaderTokens header;
-  unsigned first[kTokens];
-  unsigned last[kTokens];
   // A header of the last one's layout that the decided bytes cut off is
   // read from a block that starts at it, without a search here.
   if (layout.recorded && from + layout.span > decided && from != 0) {
@@ -297,56 +359,18 @@ inline GroupHeaderTokens read_group_header(const BlockClasses& classes,
   }
   if (layout.recorded && from + layout.span <= decided &&
       in_layout(view, block, from, layout)) {
-    if (only_position_letters(classes, from, layout)) {
-      return moved_by(layout.bare, from);
-    }
-    for (unsigned i = 0; i < kTokens; ++i) {
-      first[i] = from + layout.first[i];
-      last[i] = from + layout.last[i];
-    }
-    return check_group_header(classes, block, from, first, last);
+    return read_in_layout(classes, block, from, layout);
   }
-  // The 7 starts a token even right after an x; kBeyond stands for the
-  // starts and ends that the block does not show, so that a header with
-  // fewer tokens ends past the decided bytes.
-  const BlockMask starts =
-      (view.token_starts & bits::lowest<BlockMask>(decided) &
-       ~bits::lowest<BlockMask>(from + 1)) |
-      BlockMask{1} << from | kBeyond;
-  const BlockMask ends =
-      (view.token_ends & ~bits::lowest<BlockMask>(from)) | kBeyond;
-
-  // Each token's first and last byte.
-  BlockMask next_start = starts;
-  BlockMask next_end = ends;
-  for (unsigned i = 0; i < kTokens; ++i) {
-    first[i] = bits::trailing_zeros(next_start | kBeyond);
-    last[i] = bits::trailing_zeros(next_end | kBeyond);
-    next_start &= next_start - 1;
-    next_end &= next_end - 1;
-  }
-  if (last[kEntryValue] != from || block[from] != kGroupHeaderDigit) {
+  const TokenBounds tokens = token_bounds(view, from, decided);
+  if (tokens.last[kEntryValue] != from || block[from] != kGroupHeaderDigit) {
     return header;
   }
-  if (last[kFirstFlag] >= decided) {
+  if (tokens.last[kFirstFlag] >= decided) {
     header.cut = true;
     return header;
   }
-  header = check_group_header(classes, block, from, first, last);
-  if (header.found) {
-    layout.recorded = true;
-    layout.span = last[kFirstFlag] - from + 1;
-    const BlockMask window = bits::lowest<BlockMask>(layout.span);
-    layout.starts = ((view.token_starts >> from) | 1u) & window;
-    layout.ends = (view.token_ends >> from) & window;
-    for (unsigned i = 0; i < kTokens; ++i) {
-      layout.first[i] = first[i] - from;
-      layout.last[i] = last[i] - from;
-    }
-    layout.position = span(first[kPosition], last[kPosition]) >> from;
-    layout.bare = moved_by(
-        tokens_at(first, last, first[kFirstFlag], last[kFirstFlag]), 0 - from);
-  }
+  header = check_group_header(classes, block, from, tokens.first, tokens.last);
+  if (header.found) record_layout(view, from, tokens, layout);
   return header;
 }
 
