@@ -232,7 +232,7 @@ inline GroupHeaderTokens check_group_header(const BlockClasses& classes,
 // from its 7. The next header usually has the same, and then needs no
 // search for its tokens. All positions are counted from the 7.
 struct HeaderLayout {
-  bool recorded = false;
+  bool recorded = false;  // false until a header of this scan is read
   std::uint32_t span = 0;
   BlockMask starts = 0;
   BlockMask ends = 0;
