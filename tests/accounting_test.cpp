@@ -11,6 +11,7 @@
 
 #include "accounting/count_pictures.h"
 #include "accounting/pair_fields.h"
+#include "accounting/pairing_by_bits.h"
 #include "accounting/run_table.h"
 #include "testing/full_table_model.h"
 
@@ -70,14 +71,64 @@ ModelResult run_procedure_in_runs(Accounting& accounting,
   return result;
 }
 
-// Through add_picture, or through add_run when `split` is given.
+// The same in blocks of random length from 1 to PictureBlock's most, as
+// the scan hands them on, each with its repeating pictures' field orders.
+template <typename Accounting>
+ModelResult run_procedure_in_blocks(Accounting& accounting,
+                                    const std::vector<std::uint32_t>& flags,
+                                    const ModelResult& model,
+                                    std::mt19937& random) {
+  ModelResult result;
+  accounting.start();
+  std::uint32_t k = 0;
+  while (k < flags.size()) {
+    PictureBlock block;
+    block.count = std::min<std::uint32_t>(
+        1 + static_cast<std::uint32_t>(random() % PictureBlock::kMaxPictures),
+        static_cast<std::uint32_t>(flags.size()) - k);
+    for (std::uint32_t i = 0; i < block.count; ++i) {
+      const std::uint32_t flag = flags[k + i];
+      block.repeat_first_field |= std::uint64_t{repeat_first_field(flag)} << i;
+      block.top_field_first |= std::uint64_t{top_field_first(flag)} << i;
+      if (repeat_first_field(flag)) {
+        block.repeat_tops |= std::uint64_t{top_field_first(flag)}
+                             << block.repeats;
+        ++block.repeats;
+      }
+    }
+    result.frames_before.push_back(
+        static_cast<std::uint32_t>(accounting.frames_so_far()));
+    for (std::uint32_t i = 1; i < block.count; ++i) {
+      result.frames_before.push_back(model.frames_before[k + i]);
+    }
+    accounting.add_block(block);
+    k += block.count;
+  }
+  result.frame_count = static_cast<std::uint32_t>(
+      accounting.finish(static_cast<std::uint32_t>(flags.size())));
+  return result;
+}
+
+// How the pictures reach the procedure.
+enum class Feed { kPictures, kRuns, kBlocks };
+constexpr Feed kFeeds[] = {Feed::kPictures, Feed::kRuns, Feed::kBlocks};
+
+// Through add_picture, add_run or add_block; `split` draws the lengths.
 ModelResult run_library(ModelOperation operation,
-                        const std::vector<std::uint32_t>& flags,
-                        std::mt19937* split = nullptr) {
+                        const std::vector<std::uint32_t>& flags, Feed feed,
+                        std::mt19937& split) {
   const auto run = [&](auto& accounting) {
-    if (split == nullptr) return run_procedure(accounting, flags);
-    return run_procedure_in_runs(accounting, flags, run_model(operation, flags),
-                                 *split);
+    switch (feed) {
+      case Feed::kPictures:
+        break;
+      case Feed::kRuns:
+        return run_procedure_in_runs(accounting, flags,
+                                     run_model(operation, flags), split);
+      case Feed::kBlocks:
+        return run_procedure_in_blocks(accounting, flags,
+                                       run_model(operation, flags), split);
+    }
+    return run_procedure(accounting, flags);
   };
   FrameTable table;
   if (operation == ModelOperation::kCount) {
@@ -134,15 +185,15 @@ TEST(FrameWindow, MatchesTheFullTableOnRandomSequences) {
       for (int repeat = 0; repeat < 20; ++repeat) {
         const std::vector<std::uint32_t> flags = random_flags(random, n);
         const ModelResult expected = run_model(operation, flags);
-        for (std::mt19937* split :
-             {static_cast<std::mt19937*>(nullptr), &random}) {
-          const ModelResult actual = run_library(operation, flags, split);
+        for (const Feed feed : kFeeds) {
+          const ModelResult actual =
+              run_library(operation, flags, feed, random);
           ASSERT_EQ(actual.frames_before, expected.frames_before)
               << "operation " << static_cast<int>(operation) << ", length " << n
-              << (split ? ", in runs" : "");
+              << ", feed " << static_cast<int>(feed);
           ASSERT_EQ(actual.frame_count, expected.frame_count)
               << "operation " << static_cast<int>(operation) << ", length " << n
-              << (split ? ", in runs" : "");
+              << ", feed " << static_cast<int>(feed);
         }
       }
     }
@@ -161,9 +212,8 @@ TEST(FrameWindow, MatchesTheFullTableOnEveryShortSequence) {
         for (std::size_t i = 0; i < n; ++i) flags[i] = (code >> (2 * i)) & 3u;
         const ModelResult expected = run_model(operation, flags);
         std::mt19937 split(code);
-        for (std::mt19937* how :
-             {static_cast<std::mt19937*>(nullptr), &split}) {
-          const ModelResult actual = run_library(operation, flags, how);
+        for (const Feed feed : kFeeds) {
+          const ModelResult actual = run_library(operation, flags, feed, split);
           ASSERT_EQ(actual.frame_count, expected.frame_count);
           ASSERT_EQ(actual.frames_before, expected.frames_before);
         }
@@ -197,6 +247,38 @@ void expect_run_table_steps_as_the_rules() {
             << count;
         ASSERT_EQ(effect.frames, frames) << "state " << number << ", classes "
                                          << classes << ", count " << count;
+      }
+    }
+  }
+}
+
+// The third fields of every sequence of up to twelve pictures that repeat
+// their first field, from every pending field, as the plain pairing step
+// leaves them picture by picture.
+TEST(PairingByBits, PairsThirdFieldsAsThePlainRules) {
+  using pairing::PendingField;
+  for (const PendingField pending :
+       {PendingField::kNone, PendingField::kTop, PendingField::kBottom}) {
+    for (std::uint32_t repeats = 0; repeats <= 12; ++repeats) {
+      for (std::uint64_t tops = 0; tops < (std::uint64_t{1} << repeats);
+           ++tops) {
+        pairing::State state{pairing::FirstOrder::kTopFirst, pending};
+        std::uint32_t frames = 0;
+        for (std::uint32_t i = 0; i < repeats; ++i) {
+          const std::uint32_t picture_class =
+              PictureClass::kRepeatFirstField |
+              ((tops >> i & 1u) != 0 ? PictureClass::kTopFieldFirst : 0u);
+          const pairing::Step step =
+              pairing::pair_picture(state, i + 1, picture_class);
+          frames += step.frames - 1;  // the first two fields' frame aside
+          state = step.state;
+        }
+        // Bits past the pictures must not matter.
+        const pairing::ThirdFields third = pairing::third_fields(
+            pending, tops | ~std::uint64_t{0} << repeats, repeats);
+        ASSERT_EQ(third.frames, frames) << "tops " << tops << ", " << repeats;
+        ASSERT_EQ(third.pending, state.pending)
+            << "tops " << tops << ", " << repeats;
       }
     }
   }

@@ -34,7 +34,8 @@ namespace {
 struct RulePictures {
   std::uint32_t count = 0;
   std::uint32_t end = 0;
-  BlockMask classes = 0;
+  BlockMask repeat_first_field = 0;
+  BlockMask top_field_first = 0;
 };
 RulePictures plain_pictures_by_the_rules(const unsigned char* bytes,
                                          std::uint32_t from,
@@ -60,8 +61,8 @@ RulePictures plain_pictures_by_the_rules(const unsigned char* bytes,
     }
     const auto flag = static_cast<std::uint32_t>(bytes[i + digits - 1] - '0');
     if (!zeros_then_digit || !is_picture_flag_value(flag)) break;
-    run.classes |= BlockMask{picture_class(flag)}
-                   << (PictureClass::kBits * run.count);
+    run.repeat_first_field |= BlockMask{repeat_first_field(flag)} << run.count;
+    run.top_field_first |= BlockMask{top_field_first(flag)} << run.count;
     ++run.count;
     i += digits;
     run.end = i;
@@ -102,7 +103,9 @@ TEST(BlockSteps, TakeThePlainPicturesThatTheRulesRead) {
         " decided";
     ASSERT_EQ(pictures.count, expected.count) << trace;
     ASSERT_EQ(actual.end, expected.end) << trace;
-    ASSERT_EQ(pictures.classes, expected.classes) << trace;
+    ASSERT_EQ(pictures.repeat_first_field, expected.repeat_first_field)
+        << trace;
+    ASSERT_EQ(pictures.top_field_first, expected.top_field_first) << trace;
   }
 }
 

@@ -5,6 +5,7 @@
 // pictures they hold.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <random>
@@ -13,6 +14,7 @@
 
 #include "framemap/entry_walk.h"
 #include "framemap/input_stream.h"
+#include "kernels/block_classes.h"
 #include "kernels/selection.h"
 #include "testing/collected_marks.h"
 #include "testing/full_table_model.h"
@@ -187,6 +189,133 @@ TEST_P(FastPathTest, GivesWhatTheRulesGiveAtEveryChunkSize) {
       for (std::size_t i = 0; i < marks.marks.size(); ++i) {
         EXPECT_EQ(marks.marks[i].ids, expected.marks[i].ids);
         EXPECT_EQ(marks.marks[i].start_frame, expected.marks[i].start_frame);
+      }
+    }
+  }
+}
+
+// An entry list written entry by entry, one a line, with what it must give.
+class ExactList {
+ public:
+  explicit ExactList(int field_operation)
+      : model_(parseqvm_tests::model_operation(field_operation)) {
+    model_.start();
+  }
+  void picture(std::uint32_t flag, const std::string& spelling) {
+    text_ += spelling + "\n";
+    model_.add_picture(expected_.picture_count++, flag);
+  }
+  // A header of group fields `fields` (group number, position and pair as
+  // spelt) whose pair is id_first, id_second.
+  void group_header(const std::string& fields, std::int32_t id_first,
+                    std::int32_t id_second, std::uint32_t flag,
+                    const std::string& flag_spelling) {
+    text_ += "7 " + fields + " ";
+    if (id_first != last_first_ || id_second != last_second_) {
+      expected_.marks.push_back(
+          {{id_first, id_second},
+           static_cast<std::uint32_t>(model_.frames_so_far())});
+      last_first_ = id_first;
+      last_second_ = id_second;
+    }
+    picture(flag, flag_spelling);
+  }
+  void text(const std::string& bytes) { text_ += bytes; }
+  std::size_t size() const { return text_.size(); }
+  std::string finish() {
+    text_ += "9\n";
+    expected_.frame_count = model_.finish(expected_.picture_count);
+    return text_;
+  }
+  const Expected& expected() const { return expected_; }
+
+ private:
+  parseqvm_tests::FullTableModel model_;
+  std::string text_;
+  Expected expected_;
+  std::int32_t last_first_ = 0;
+  std::int32_t last_second_ = 0;
+};
+
+// What ends a run of plain pictures within a block: group headers that
+// keep the pair (spelt alike or otherwise), change it, or bring a first
+// flag that is no plain one, and numbers of several digits or a sign.
+void add_construct(int which, ExactList& list) {
+  switch (which) {
+    case 0:
+      list.group_header("5 2A 1 1", 1, 1, 3, "3");
+      break;
+    case 1:
+      list.group_header("5 2A 4 1", 4, 1, 3, "3");
+      break;
+    case 2:
+      list.group_header("5 2A 01 1", 1, 1, 1, "1x");
+      break;
+    case 3:
+      list.group_header("5 2A 4 1", 4, 1, 12, "0012");
+      break;
+    case 4:
+      list.picture(3, "0003");
+      list.picture(2, "+2");
+      break;
+    default:
+      list.group_header("5 2A 4 1", 4, 1, 2, "2");
+      list.group_header("6 2B 4 2", 4, 2, 1, "1");
+      break;
+  }
+}
+constexpr int kConstructs = 6;
+
+// Each construct after every length of plain pictures, so that it starts
+// at every byte of a block and of a chunk: read whole, in chunks of every
+// size around it, and from a source whose reads return fewer bytes than
+// the reader asks for.
+TEST_P(FastPathTest, TakesEveryConstructAtEveryOffset) {
+  constexpr std::size_t kWhole = 4096;
+  for (int which = 0; which < kConstructs; ++which) {
+    for (std::size_t filler = 0; filler <= 2 * kBlockBytes + 2; ++filler) {
+      ExactList list(static_cast<int>(filler % 3));
+      list.group_header("0 0 1 1", 1, 1, 2, "2");
+      if (filler % 2 == 1) list.text(" ");
+      for (std::size_t i = 0; i < filler / 2; ++i)
+        list.picture(i % 4, std::to_string(i % 4));
+      const std::size_t at = list.size();
+      add_construct(which, list);
+      for (std::uint32_t i = 0; i < 40; ++i)
+        list.picture(i % 4, std::to_string(i % 4));
+      const std::string text = list.finish();
+      // Chunks that end at every byte from just before the construct to past
+      // it, and a few short reads from the start.
+      std::vector<std::size_t> reads = {1, 2, 3, 5, 7};
+      for (std::size_t read = at < 3 ? 8 : at - 3; read <= at + 20; ++read) {
+        reads.push_back(read);
+      }
+      for (const std::size_t read : reads) {
+        for (const std::size_t capacity :
+             {std::max<std::size_t>(read, 2), kWhole}) {
+          SCOPED_TRACE(testing::Message()
+                       << "construct " << which << " at " << at << ", reads of "
+                       << read << " into " << capacity);
+          MemoryByteSource source(text, read);
+          std::vector<unsigned char> buffer(
+              InputStream::buffer_bytes(capacity));
+          InputStream in(source, buffer.data(), capacity);
+          CollectedMarks marks;
+          WalkOptions options;
+          options.kernels = &kernels();
+          const WalkResult result = walk_entries(
+              in, marks, field_operation_from(static_cast<int>(filler % 3)),
+              options);
+          ASSERT_TRUE(result.ok());
+          ASSERT_EQ(result.picture_count, list.expected().picture_count);
+          ASSERT_EQ(result.frame_count, list.expected().frame_count);
+          ASSERT_EQ(marks.marks.size(), list.expected().marks.size());
+          for (std::size_t i = 0; i < marks.marks.size(); ++i) {
+            ASSERT_EQ(marks.marks[i].ids, list.expected().marks[i].ids);
+            ASSERT_EQ(marks.marks[i].start_frame,
+                      list.expected().marks[i].start_frame);
+          }
+        }
       }
     }
   }

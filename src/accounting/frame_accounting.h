@@ -8,7 +8,8 @@
 //       Account for the next one to four pictures; pictures are numbered
 //       from 0 in the order in which they come. It cannot fail: the frame
 //       table is a fixed window, and frames are counted in 64 bits.
-//       add_picture(flag_value) does the same for a single picture.
+//       add_picture(flag_value) does the same for a single picture, and
+//       add_block(block) for the pictures of a stretch of the input.
 //   frames_so_far()
 //       The start_frame that a segment mark written now receives.
 //   finish(picture_count)
@@ -36,10 +37,12 @@ namespace parseqvm {
 template <typename Procedure>
 concept FrameAccounting = requires(Procedure& procedure,
                                    const Procedure& procedure_now,
-                                   PictureRun run, std::uint32_t value) {
+                                   PictureRun run, PictureBlock block,
+                                   std::uint32_t value) {
   { procedure.start() } -> std::same_as<void>;
   { procedure.add_run(run) } -> std::same_as<void>;
   { procedure.add_picture(value) } -> std::same_as<void>;
+  { procedure.add_block(block) } -> std::same_as<void>;
   { procedure_now.frames_so_far() } -> std::same_as<std::uint64_t>;
   { procedure.finish(value) } -> std::same_as<std::uint64_t>;
 };

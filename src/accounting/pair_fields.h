@@ -8,6 +8,7 @@
 
 #include "accounting/frame_accounting.h"
 #include "accounting/frame_table.h"
+#include "accounting/pairing_by_bits.h"
 #include "accounting/pairing_rules.h"
 #include "accounting/run_procedure.h"
 
@@ -22,6 +23,32 @@ class PairFields : public RunProcedure<pairing::Rules> {
   // Builds its last frames in `table` when the list ends.
   PairFields(FrameTable& table, EndShift end_shift)
       : RunProcedure(table), end_shift_(end_shift) {}
+
+  // All but the block's last two pictures paired by their bits at once
+  // (pairing_by_bits.h); the last two by the run table, which keeps them
+  // for the end-of-list work.
+  void add_block(const PictureBlock& block) {
+    constexpr std::uint32_t kKept = 2;
+    if (block.count <= kKept) {
+      RunProcedure::add_block(block);
+      return;
+    }
+    const std::uint32_t before = block.count - kKept;
+    const auto repeats_in_last_two = static_cast<std::uint32_t>(
+        (block.repeat_first_field >> before & 1u) +
+        (block.repeat_first_field >> (before + 1) & 1u));
+    pairing::State paired = state();
+    if (paired.first_order == pairing::FirstOrder::kNoPictureYet) {
+      paired.first_order = (block.top_field_first & 1u) != 0
+                               ? pairing::FirstOrder::kTopFirst
+                               : pairing::FirstOrder::kBottomFirst;
+    }
+    const pairing::ThirdFields third = pairing::third_fields(
+        paired.pending, block.repeat_tops, block.repeats - repeats_in_last_two);
+    paired.pending = third.pending;
+    skip_to(paired, before + third.frames);
+    add_run({kKept, block.classes_from(before)});
+  }
 
   // The shift (ShiftFields only), then the tail trim; returns frame_count.
   std::uint64_t finish(std::uint32_t picture_count) {

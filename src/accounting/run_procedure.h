@@ -68,6 +68,15 @@ class RunProcedure {
   void add_picture(std::uint32_t flag_value) {
     add_run(PictureRun::single(flag_value));
   }
+  // The pictures of a stretch of the input, a run of four at a time.
+  void add_block(const PictureBlock& block) {
+    constexpr std::uint32_t kRun = PictureRun::kMaxPictures;
+    std::uint32_t i = 0;
+    for (; i + kRun < block.count; i += kRun) {
+      add_run({kRun, block.classes_from(i)});
+    }
+    add_run({block.count - i, block.classes_from(i)});
+  }
   // The frames completed so far.
   std::uint64_t frames_so_far() const { return frames_; }
 
@@ -76,6 +85,13 @@ class RunProcedure {
 
   FrameTable& table() { return *table_; }
   State state() const { return Table::state_at(row_); }
+  // Steps to `state` past pictures, found by other means, that completed
+  // `frames` frames. The run history does not hear of them, so the last
+  // two pictures must come by add_run afterwards.
+  void skip_to(State state, std::uint64_t frames) {
+    row_ = Table::row_of(Rules::number_of(state));
+    frames_ += frames;
+  }
 
   // Writes the records of the frames that the end-of-list work can still
   // change, `picture_count` being the number of pictures so far: it steps

@@ -79,72 +79,66 @@ struct Walk {
     ++picture_count;
   }
 
-  // The recorded pictures `from` to `to` (not included), handed on in runs
-  // from a word of classes at a time.
-  void add_recorded(const EntryEvents& events, std::uint32_t from,
-                    std::uint32_t to) {
-    constexpr std::uint32_t kRun = PictureRun::kMaxPictures;
-    constexpr std::uint32_t kRunBits = kRun * PictureClass::kBits;
-    for (std::uint32_t i = from; i < to;) {
-      BlockMask classes = events.word_of_classes_from(i);
-      const std::uint32_t left = to - i;
-      const std::uint32_t count = left < EntryEvents::kPicturesPerWord
-                                      ? left
-                                      : EntryEvents::kPicturesPerWord;
-      std::uint32_t k = 0;
-      for (; k + kRun <= count; k += kRun, classes >>= kRunBits) {
-        accounting.add_run({kRun, static_cast<std::uint32_t>(classes)});
-      }
-      if (k < count) {
-        accounting.add_run({count - k, static_cast<std::uint32_t>(classes)});
-      }
-      i += count;
-    }
-    picture_count += to - from;
-  }
-
-  bool group_header(const IdentifierPair& ids) {
+  // A group header whose mark, when its pair changes, starts at frame
+  // `start_frame`.
+  bool group_header(const IdentifierPair& ids, std::uint64_t start_frame) {
     group_ids = ids;
-    if (marks.group(group_ids, accounting.frames_so_far())) return true;
+    if (marks.group(group_ids, start_frame)) return true;
     failure = marks.failure();
     return false;
   }
 };
 
-// Accounts for what a scan recorded, in order: the pictures, and at each
-// group header its mark, before the group's first picture. False when a
+// The pictures of a block, handed to the procedure.
+template <typename Accounting>
+void add_block_pictures(void* procedure, const PictureBlock& pictures) {
+  static_cast<Accounting*>(procedure)->add_block(pictures);
+}
+
+template <typename Accounting>
+std::uint64_t frames_of(const void* procedure) {
+  return static_cast<const Accounting*>(procedure)->frames_so_far();
+}
+
+// The marks of the headers that a scan recorded, in order. False when a
 // mark fails the call.
 template <typename Accounting>
-bool account_for(const EntryEvents& events, Walk<Accounting>& walk) {
-  std::uint32_t done = 0;
+bool write_marks(const EntryEvents& events, Walk<Accounting>& walk) {
   for (std::uint32_t h = 0; h < events.headers; ++h) {
     const EntryEvents::Header& header = events.header_list[h];
-    walk.add_recorded(events, done, header.picture);
-    done = header.picture;
-    if (!walk.group_header(header.ids)) return false;
+    if (!walk.group_header(header.ids, header.start_frame)) {
+      return false;
+    }
   }
-  walk.add_recorded(events, done, events.pictures);
   return true;
 }
 
-// The fast path: the kernels' scan of the current chunk, and the accounting
-// for what it recorded, for as long as the scan takes entries. Stops, with
-// the reader at the next entry, at the first entry the scan does not take
-// or near the chunk's end. False when the call must fail.
+// The fast path: the kernels' scan of the current chunk, which accounts for
+// the pictures as it goes, and the marks of the headers it recorded, for as
+// long as the scan takes entries. Stops, with the reader at the next entry,
+// at the first entry the scan does not take or near the chunk's end. False
+// when the call must fail.
 template <typename Accounting>
 bool take_chunk_entries(InputStream& in, const KernelSet& kernels,
                         EntryEvents& events, Walk<Accounting>& walk) {
   const InputStream::Chunk chunk = in.chunk();
   const unsigned char* p = chunk.next;
-  bool accounted = true;
+  const PictureSink sink = {&walk.accounting, add_block_pictures<Accounting>,
+                            frames_of<Accounting>};
+  bool marked = true;
   do {
-    kernels.scan(p, chunk.end, walk.limits.pictures - walk.picture_count,
-                 events);
-    accounted = account_for(events, walk);
+    // Every picture has a flag digit of its own, so a scan of n bytes takes
+    // at most n pictures: the bytes scanned stay within the picture limit.
+    const std::uint32_t room = walk.limits.pictures - walk.picture_count;
+    const unsigned char* const end =
+        static_cast<std::size_t>(chunk.end - p) > room ? p + room : chunk.end;
+    kernels.scan(p, end, events, sink);
+    walk.picture_count += events.pictures;
+    marked = write_marks(events, walk);
     p += events.consumed;
-  } while (accounted && events.full);
+  } while (marked && events.full);
   in.consume_to(p);
-  return accounted;
+  return marked;
 }
 
 enum class EntryEnd { kNext, kListEnd, kFailed };
@@ -211,7 +205,9 @@ EntryEnd read_entry(InputStream& in, Walk<Accounting>& walk,
     if (observer != nullptr && fields_read < kGroupFieldCount) {
       observer->group_fields_unread(header_offset, fields_read);
     }
-    if (!walk.group_header(walk.group_ids)) return EntryEnd::kFailed;
+    if (!walk.group_header(walk.group_ids, walk.accounting.frames_so_far())) {
+      return EntryEnd::kFailed;
+    }
     // The number after the four fields is the group's first picture flag
     // whatever its value. Without one the list ends here.
     std::int32_t first_flag = 0;

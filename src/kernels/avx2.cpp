@@ -1,7 +1,8 @@
 // The AVX2 kernel set: 32 bytes a step, two steps per block, each byte's
 // classes from two nibble lookups in tables computed from the classes
 // (kernels/nibble_tables.h), and the pictures' bits gathered with
-// BMI2. Chosen only where PEXT is fast (see selection.cpp).
+// BMI2. Chosen only where PEXT is fast (see selection.cpp), in 32-bit builds
+// as in 64-bit ones: a block is then one 32-byte step, in one register.
 #include <immintrin.h>
 
 #include "format/picture_flag.h"
@@ -12,6 +13,14 @@
 #include "kernels/nibble_tables.h"
 
 #define PARSEQVM_AVX2 __attribute__((target("avx2,bmi,bmi2,popcnt")))
+// The set's entry points realign the stack: a 32-bit caller guarantees only
+// 4-byte alignment, and AVX2 spills need more.
+#if defined(__i386__)
+#define PARSEQVM_AVX2_ENTRY \
+  __attribute__((target("avx2,bmi,bmi2,popcnt"), force_align_arg_pointer))
+#else
+#define PARSEQVM_AVX2_ENTRY PARSEQVM_AVX2
+#endif
 
 namespace parseqvm {
 namespace {
@@ -43,13 +52,32 @@ PARSEQVM_AVX2 inline __m256i class_in_top_bit(__m256i bits) {
   }
 }
 
+// PEXT and POPCNT on the block's word, whichever width it has.
+#if defined(__x86_64__)
+PARSEQVM_AVX2 inline std::uint64_t gathered(std::uint64_t bits,
+                                            std::uint64_t where) {
+  return _pext_u64(bits, where);
+}
+PARSEQVM_AVX2 inline std::uint32_t ones(std::uint64_t bits) {
+  return static_cast<std::uint32_t>(_mm_popcnt_u64(bits));
+}
+#else
+PARSEQVM_AVX2 inline std::uint32_t gathered(std::uint32_t bits,
+                                            std::uint32_t where) {
+  return _pext_u32(bits, where);
+}
+PARSEQVM_AVX2 inline std::uint32_t ones(std::uint32_t bits) {
+  return static_cast<std::uint32_t>(_mm_popcnt_u32(bits));
+}
+#endif
+
 PARSEQVM_AVX2 inline BlockMask mask_of(__m256i bytes, unsigned lane) {
   return static_cast<BlockMask>(
              static_cast<std::uint32_t>(_mm256_movemask_epi8(bytes)))
          << (32 * lane);
 }
 
-PARSEQVM_AVX2 BlockClasses classify(const unsigned char* block) {
+PARSEQVM_AVX2_ENTRY BlockClasses classify(const unsigned char* block) {
   BlockClasses classes;
   const __m256i by_low = table(kNibbleTables.by_low_nibble);
   const __m256i by_high = table(kNibbleTables.by_high_nibble);
@@ -76,21 +104,19 @@ PARSEQVM_AVX2 BlockClasses classify(const unsigned char* block) {
   return classes;
 }
 
-PARSEQVM_AVX2 PictureBits picture_bits(BlockMask repeat_first_field,
-                                       BlockMask top_field_first,
-                                       BlockMask flags) {
-  return {static_cast<std::uint32_t>(_mm_popcnt_u64(flags)),
-          _pdep_u64(_pext_u64(repeat_first_field, flags),
-                    PictureClass::kRepeatFirstFieldOfEach) |
-              _pdep_u64(_pext_u64(top_field_first, flags),
-                        PictureClass::kTopFieldFirstOfEach)};
+PARSEQVM_AVX2_ENTRY PictureBits picture_bits(BlockMask repeat_first_field,
+                                             BlockMask top_field_first,
+                                             BlockMask flags) {
+  const BlockMask repeating = flags & repeat_first_field;
+  return {ones(flags), gathered(repeat_first_field, flags),
+          gathered(top_field_first, flags), ones(repeating),
+          gathered(top_field_first, repeating)};
 }
 
-PARSEQVM_AVX2 __attribute__((flatten)) void scan(const unsigned char* start,
-                                                 const unsigned char* end,
-                                                 std::uint32_t most_pictures,
-                                                 EntryEvents& events) {
-  scan_entries<classify, picture_bits>(start, end, most_pictures, events);
+PARSEQVM_AVX2_ENTRY __attribute__((flatten)) void scan(
+    const unsigned char* start, const unsigned char* end, EntryEvents& events,
+    const PictureSink& sink) {
+  scan_entries<classify, picture_bits>(start, end, events, sink);
 }
 
 }  // namespace

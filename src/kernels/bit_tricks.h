@@ -46,6 +46,24 @@ constexpr Word every_other_bit(unsigned n) {
   return lowest<Word>(n) & static_cast<Word>(0x5555555555555555u);
 }
 
+// Bits 0, 2, 4 and so on of the word, packed side by side into its low
+// half: each step closes the gaps between ever larger groups of them.
+constexpr std::uint64_t even_bits_packed(std::uint64_t word) {
+  word &= 0x5555555555555555u;
+  word = (word | word >> 1) & 0x3333333333333333u;
+  word = (word | word >> 2) & 0x0F0F0F0F0F0F0F0Fu;
+  word = (word | word >> 4) & 0x00FF00FF00FF00FFu;
+  word = (word | word >> 8) & 0x0000FFFF0000FFFFu;
+  return (word | word >> 16) & 0x00000000FFFFFFFFu;
+}
+constexpr std::uint32_t even_bits_packed(std::uint32_t word) {
+  word &= 0x55555555u;
+  word = (word | word >> 1) & 0x33333333u;
+  word = (word | word >> 2) & 0x0F0F0F0Fu;
+  word = (word | word >> 4) & 0x00FF00FFu;
+  return (word | word >> 8) & 0x0000FFFFu;
+}
+
 }  // namespace parseqvm::bits
 
 #endif

@@ -1,6 +1,7 @@
-// What a scan of the chunk records for the walk to account for: the
-// classes of its pictures, in order, and its group headers. The kernel
-// sets' scans fill it (kernels/kernel_set.h); the walk reads it.
+// What a scan of the chunk hands to the walk: the pictures it takes, a
+// block's at a time as it goes, to the walk's procedure, and a record of
+// the group headers whose identifier pair changes. The kernel sets' scans
+// fill it (kernels/kernel_set.h); the walk reads it.
 #ifndef PARSEQVM_KERNELS_ENTRY_EVENTS_H
 #define PARSEQVM_KERNELS_ENTRY_EVENTS_H
 
@@ -8,69 +9,101 @@
 
 #include "format/identifier_pair.h"
 #include "format/picture_flag.h"
+#include "format/picture_run.h"
 #include "kernels/block_classes.h"
 
 namespace parseqvm {
 
-// The pictures of a block: how many (at most kBlockBytes / 2), and their
-// classes in the layout of PictureClass.
+// The pictures of a block: how many (at most kBlockBytes / 2), each one's
+// repeat_first_field and top_field_first at its bit of the two words (bit i
+// for picture i), and how many repeat their first field with those
+// pictures' top_field_first bits in order (as PictureBlock has them).
 struct PictureBits {
   std::uint32_t count = 0;
-  BlockMask classes = 0;
+  BlockMask repeat_first_field = 0;
+  BlockMask top_field_first = 0;
+  std::uint32_t repeats = 0;
+  BlockMask repeat_tops = 0;
 
   friend bool operator==(const PictureBits&, const PictureBits&) = default;
 };
 
-// What one scan found: the classes of its pictures, in order, and its group
-// headers, each by the number (within the scan) of its first picture. A
-// header's mark is due before that picture is accounted for.
+// The walk's procedure as a scan feeds it: the next pictures, in order, and
+// the frames that those before have completed.
+struct PictureSink {
+  void* procedure;
+  void (*add)(void* procedure, const PictureBlock& pictures);
+  std::uint64_t (*frames)(const void* procedure);
+};
+
+// The pictures that a scan has taken and not yet handed on, gathered over
+// blocks for as long as PictureBlock has room for another block's, so that
+// the procedure hears of them in fewer and larger batches, and sparse
+// entries (long numbers, a header before each picture) in batches as large
+// as dense ones.
+class PictureQueue {
+ public:
+  static_assert(PictureBlock::kMaxPictures >= kBlockBytes,
+                "a batch holds two blocks' pictures at the least");
+
+  explicit PictureQueue(const PictureSink& sink) : sink_(sink) {}
+
+  // The pictures of (part of) a block, at most kBlockBytes / 2.
+  void add(const PictureBits& block) {
+    if (block.count == 0) return;
+    pending_.repeat_first_field |= std::uint64_t{block.repeat_first_field}
+                                   << pending_.count;
+    pending_.top_field_first |= std::uint64_t{block.top_field_first}
+                                << pending_.count;
+    pending_.repeat_tops |= std::uint64_t{block.repeat_tops}
+                            << pending_.repeats;
+    pending_.count += block.count;
+    pending_.repeats += block.repeats;
+  }
+  // After the last pictures of a block: the batch goes when the next
+  // block might not fit.
+  void end_block() {
+    if (pending_.count > PictureBlock::kMaxPictures - kBlockBytes / 2) {
+      hand_on();
+    }
+  }
+  void hand_on() {
+    if (pending_.count == 0) return;
+    // A copy goes out, so that the queue's own words never escape and can
+    // stay in registers.
+    const PictureBlock batch = pending_;
+    pending_ = {};
+    sink_.add(sink_.procedure, batch);
+  }
+  // The frames completed by every picture added so far.
+  std::uint64_t frames_so_far() {
+    hand_on();
+    return sink_.frames(sink_.procedure);
+  }
+
+ private:
+  PictureSink sink_;
+  PictureBlock pending_;
+};
+
+// What one scan found: how many pictures it handed on, and the group
+// headers whose identifier pair differs from the one before, each with the
+// frame number that its segment mark receives.
 struct EntryEvents {
-  static constexpr std::uint32_t kMostPictures = 4096;
   static constexpr std::uint32_t kMostHeaders = 512;
-  static constexpr std::uint32_t kPicturesPerWord =
-      kBlockBytes / PictureClass::kBits;
 
   struct Header {
-    std::uint32_t picture;
+    std::uint64_t start_frame;
     IdentifierPair ids;
   };
 
   std::uint32_t pictures = 0;
   std::uint32_t headers = 0;
   // The bytes of the chunk that the scan took, and whether it stopped only
-  // because this record was full.
+  // because the list of headers was full.
   std::uint32_t consumed = 0;
   bool full = false;
-  // Picture i's class at PictureClass::shift_of(i mod kPicturesPerWord) of
-  // word i / kPicturesPerWord; one word more for a block's pictures that
-  // reach past the last.
-  BlockMask classes[kMostPictures / kPicturesPerWord + 1];
   Header header_list[kMostHeaders];
-
-  void add_pictures(const PictureBits& block) {
-    const std::uint32_t word = pictures / kPicturesPerWord;
-    const std::uint32_t shift =
-        PictureClass::kBits * (pictures % kPicturesPerWord);
-    if (shift == 0) classes[word] = 0;
-    classes[word] |= block.classes << shift;
-    classes[word + 1] = shift == 0 ? 0 : block.classes >> (kBlockBytes - shift);
-    pictures += block.count;
-  }
-
-  // Whether the last header recorded (there is one) carries `ids`.
-  bool last_header_has(const IdentifierPair& ids) const {
-    return header_list[headers - 1].ids == ids;
-  }
-
-  // The classes of pictures i to i + kPicturesPerWord - 1, picture i's
-  // lowest.
-  BlockMask word_of_classes_from(std::uint32_t i) const {
-    const std::uint32_t word = i / kPicturesPerWord;
-    const std::uint32_t shift = PictureClass::kBits * (i % kPicturesPerWord);
-    BlockMask bits = classes[word] >> shift;
-    if (shift != 0) bits |= classes[word + 1] << (kBlockBytes - shift);
-    return bits;
-  }
 };
 
 }  // namespace parseqvm

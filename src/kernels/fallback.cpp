@@ -32,18 +32,20 @@ PictureBits picture_bits(BlockMask repeat_first_field,
   PictureBits pictures;
   for (; flags != 0; flags &= flags - 1) {
     const unsigned at = bits::trailing_zeros(flags);
-    const BlockMask picture_class =
-        (repeat_first_field >> at & 1u) * PictureClass::kRepeatFirstField |
-        (top_field_first >> at & 1u) * PictureClass::kTopFieldFirst;
-    pictures.classes |= picture_class << (PictureClass::kBits * pictures.count);
+    const BlockMask repeats = repeat_first_field >> at & 1u;
+    const BlockMask top_first = top_field_first >> at & 1u;
+    pictures.repeat_first_field |= repeats << pictures.count;
+    pictures.top_field_first |= top_first << pictures.count;
     ++pictures.count;
+    pictures.repeat_tops |= (top_first & repeats) << pictures.repeats;
+    pictures.repeats += static_cast<std::uint32_t>(repeats);
   }
   return pictures;
 }
 
 void scan(const unsigned char* start, const unsigned char* end,
-          std::uint32_t most_pictures, EntryEvents& events) {
-  scan_entries<classify, picture_bits>(start, end, most_pictures, events);
+          EntryEvents& events, const PictureSink& sink) {
+  scan_entries<classify, picture_bits>(start, end, events, sink);
 }
 
 }  // namespace

@@ -36,14 +36,15 @@ struct KernelSet {
   PictureBits (*picture_bits)(BlockMask repeat_first_field,
                               BlockMask top_field_first, BlockMask flags);
   // scan_entries (kernels/generic/entry_scan.h) with this set's two
-  // operations.
+  // operations: it hands the pictures it takes to `sink` as it goes.
   void (*scan)(const unsigned char* start, const unsigned char* end,
-               std::uint32_t most_pictures, EntryEvents& events);
+               EntryEvents& events, const PictureSink& sink);
 };
 
 extern const KernelSet kFallbackKernels;
-extern const KernelSet kSse2Kernels;  // x86 processors
-extern const KernelSet kAvx2Kernels;  // x86-64 processors
+extern const KernelSet kSse2Kernels;    // x86 processors
+extern const KernelSet kAvx2Kernels;    // x86 processors with AVX2 and BMI2
+extern const KernelSet kAvx512Kernels;  // x86-64 ones with AVX-512BW too
 
 }  // namespace parseqvm
 

@@ -19,7 +19,8 @@ namespace {
 
 struct CpuFeatures {
   bool sse2 = false;
-  bool avx2 = false;  // with BMI1 and BMI2, and the OS saving the registers
+  bool avx2 = false;    // with BMI1 and BMI2, and the OS saving the registers
+  bool avx512 = false;  // F and BW, with AVX2's, the OS saving the registers
   bool fast_pext = false;
 };
 
@@ -46,6 +47,11 @@ CpuFeatures read_cpu_features() {
   const bool bmi1 = (ebx >> 3 & 1u) != 0;
   const bool bmi2 = (ebx >> 8 & 1u) != 0;
   features.avx2 = os_saves_ymm && avx2 && bmi1 && bmi2;
+  // The mask registers and both halves of the 32 ZMM registers.
+  const bool os_saves_zmm = (xcr0_low & 0xE6u) == 0xE6u;
+  const bool avx512f = (ebx >> 16 & 1u) != 0;
+  const bool avx512bw = (ebx >> 30 & 1u) != 0;
+  features.avx512 = features.avx2 && os_saves_zmm && avx512f && avx512bw;
   // AMD processors before family 19h run PEXT in microcode, hundreds of
   // cycles each.
   features.fast_pext = bmi2 && !(amd && family < 0x19);
@@ -71,11 +77,14 @@ constexpr bool always(const CpuFeatures&) { return true; }
 
 constexpr Candidate kCandidates[] = {
 #if defined(__x86_64__)
-    // PEXT in microcode makes the AVX2 set slower than SSE2.
-    {&kAvx2Kernels, [](const CpuFeatures& cpu) { return cpu.avx2; },
+    {&kAvx512Kernels, [](const CpuFeatures& cpu) { return cpu.avx512; },
      [](const CpuFeatures& cpu) { return cpu.fast_pext; }},
 #endif
 #if defined(PARSEQVM_X86_KERNELS)
+    // PEXT in microcode makes the AVX2 set slower than SSE2. 32-bit builds
+    // choose it too: the x86 DLL is the one most hosts load.
+    {&kAvx2Kernels, [](const CpuFeatures& cpu) { return cpu.avx2; },
+     [](const CpuFeatures& cpu) { return cpu.fast_pext; }},
     {&kSse2Kernels, [](const CpuFeatures& cpu) { return cpu.sse2; }, always},
 #endif
     {&kFallbackKernels, always, always},

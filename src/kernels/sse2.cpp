@@ -73,37 +73,46 @@ PARSEQVM_SSE2_ENTRY BlockClasses classify(const unsigned char* block) {
   return classes;
 }
 
-// Without BMI2 the bits are gathered one flag at a time, both of a flag's
-// bits at once: its top_field_first is moved up beside its
-// repeat_first_field, into the byte after the flag, which is no flag digit.
-// Flags that stand every other byte, as in a file of one-digit entries with
-// one-byte line ends, are already in the classes' layout.
+// Without BMI2 the bits are gathered one flag at a time. Flags that stand
+// every other byte, as in a file of one-digit entries with one-byte line
+// ends, are gathered at once by packing every other bit.
 PARSEQVM_SSE2_ENTRY PictureBits picture_bits(BlockMask repeat_first_field,
                                              BlockMask top_field_first,
                                              BlockMask flags) {
-  static_assert(PictureClass::kRepeatFirstField == 1 &&
-                PictureClass::kTopFieldFirst == 2);
   if (flags == 0) return {};
-  const BlockMask pairs =
-      (repeat_first_field & flags) | (top_field_first & flags) << 1;
-  const std::uint32_t count = bits::count_ones(flags);
+  PictureBits pictures;
+  pictures.count = bits::count_ones(flags);
   const unsigned first = bits::trailing_zeros(flags);
-  if (flags >> first == bits::every_other_bit<BlockMask>(2 * count - 1)) {
-    return {count, pairs >> first};
+  if (flags >> first ==
+      bits::every_other_bit<BlockMask>(2 * pictures.count - 1)) {
+    const BlockMask kept = bits::lowest<BlockMask>(pictures.count);
+    pictures.repeat_first_field =
+        bits::even_bits_packed(repeat_first_field >> first) & kept;
+    pictures.top_field_first =
+        bits::even_bits_packed(top_field_first >> first) & kept;
+  } else {
+    for (unsigned i = 0; flags != 0; flags &= flags - 1, ++i) {
+      const unsigned at = bits::trailing_zeros(flags);
+      pictures.repeat_first_field |= (repeat_first_field >> at & 1u) << i;
+      pictures.top_field_first |= (top_field_first >> at & 1u) << i;
+    }
   }
-  BlockMask classes = 0;
-  for (unsigned shift = 0; flags != 0;
-       flags &= flags - 1, shift += PictureClass::kBits) {
-    classes |= (pairs >> bits::trailing_zeros(flags) & PictureClass::kMask)
-               << shift;
+  // The top_field_first bits of the pictures that repeat their first field,
+  // one such picture at a time.
+  for (BlockMask repeating = pictures.repeat_first_field; repeating != 0;
+       repeating &= repeating - 1) {
+    const unsigned at = bits::trailing_zeros(repeating);
+    pictures.repeat_tops |= (pictures.top_field_first >> at & 1u)
+                            << pictures.repeats;
+    ++pictures.repeats;
   }
-  return {count, classes};
+  return pictures;
 }
 
 PARSEQVM_SSE2_ENTRY __attribute__((flatten)) void scan(
-    const unsigned char* start, const unsigned char* end,
-    std::uint32_t most_pictures, EntryEvents& events) {
-  scan_entries<classify, picture_bits>(start, end, most_pictures, events);
+    const unsigned char* start, const unsigned char* end, EntryEvents& events,
+    const PictureSink& sink) {
+  scan_entries<classify, picture_bits>(start, end, events, sink);
 }
 
 }  // namespace

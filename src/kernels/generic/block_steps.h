@@ -78,15 +78,17 @@ constexpr BlockMask digits_of_other_numbers(const BlockClasses& block,
 constexpr BlockView view_of(const BlockClasses& block, std::uint32_t decided) {
   BlockView view;
   const BlockMask last_digits = block.digit & ~(block.digit >> 1);
-  // Zeros before a flag are rare: without a 0 before another digit, every
-  // digit followed by another begins or continues a number of several
-  // digits that is no plain flag, and marking those marks each such
-  // number's first digit.
+  // Zeros before a flag are rare: unless a number begins with a 0 and goes
+  // on, every digit followed by another begins or continues a number of
+  // several digits that is no plain flag, and marking those marks each such
+  // number's first digit. (Zeros within a number, as in a group number of
+  // 105, begin none.)
   const BlockMask followed_by_digit = block.digit & block.digit >> 1;
   const BlockMask zero =
       block.digit & ~block.repeat_first_field & ~block.top_field_first;
+  const BlockMask first_digits = block.digit & ~(block.digit << 1);
   const BlockMask other_numbers =
-      (followed_by_digit & zero) == 0
+      (followed_by_digit & zero & first_digits) == 0
           ? followed_by_digit | (last_digits & block.not_flag_digit)
           : digits_of_other_numbers(block, decided);
   view.flags = last_digits & ~other_numbers;
@@ -254,6 +256,92 @@ constexpr GroupHeaderTokens moved_by(GroupHeaderTokens header,
   return header;
 }
 
+// Whether the block's bytes from `from` on, as many as the layout spans
+// (all decided), have the layout's token starts and ends and a 7 first.
+inline bool in_layout(const BlockView& view, const unsigned char* block,
+                      std::uint32_t from, const HeaderLayout& layout) {
+  const BlockMask window = bits::lowest<BlockMask>(layout.span);
+  return (((view.token_starts >> from) | 1u) & window) == layout.starts &&
+         ((view.token_ends >> from) & window) == layout.ends &&
+         block[from] == kGroupHeaderDigit;
+}
+
+// Whether a header in the layout at `from` has no bytes but digits,
+// whitespace and hexadecimal letters in its position: then it is the
+// layout's bare header, which passes every check.
+inline bool only_position_letters(const BlockClasses& classes,
+                                  std::uint32_t from,
+                                  const HeaderLayout& layout) {
+  const BlockMask window = bits::lowest<BlockMask>(layout.span);
+  const BlockMask others =
+      header_tokens::neither_digit_nor_space(classes) >> from & window;
+  return (others & ~(layout.position & classes.hex_letter >> from)) == 0;
+}
+
+// A header at `from` in the last one's layout, which it has.
+inline GroupHeaderTokens read_in_layout(const BlockClasses& classes,
+                                        const unsigned char* block,
+                                        std::uint32_t from,
+                                        const HeaderLayout& layout) {
+  using namespace header_tokens;
+  if (only_position_letters(classes, from, layout)) {
+    return moved_by(layout.bare, from);
+  }
+  unsigned first[kTokens];
+  unsigned last[kTokens];
+  for (unsigned i = 0; i < kTokens; ++i) {
+    first[i] = from + layout.first[i];
+    last[i] = from + layout.last[i];
+  }
+  return check_group_header(classes, block, from, first, last);
+}
+
+// Each of the six tokens' first and last byte, from the 7 at `from` on.
+// The 7 starts a token even right after an x; kBeyond stands for the
+// starts and ends that the block does not show, so that a header with
+// fewer tokens ends past the decided bytes.
+struct TokenBounds {
+  unsigned first[header_tokens::kTokens];
+  unsigned last[header_tokens::kTokens];
+};
+inline TokenBounds token_bounds(const BlockView& view, std::uint32_t from,
+                                std::uint32_t decided) {
+  BlockMask next_start = (view.token_starts & bits::lowest<BlockMask>(decided) &
+                          ~bits::lowest<BlockMask>(from + 1)) |
+                         BlockMask{1} << from | kBeyond;
+  BlockMask next_end =
+      (view.token_ends & ~bits::lowest<BlockMask>(from)) | kBeyond;
+  TokenBounds tokens;
+  for (unsigned i = 0; i < header_tokens::kTokens; ++i) {
+    tokens.first[i] = bits::trailing_zeros(next_start | kBeyond);
+    tokens.last[i] = bits::trailing_zeros(next_end | kBeyond);
+    next_start &= next_start - 1;
+    next_end &= next_end - 1;
+  }
+  return tokens;
+}
+
+// Keeps the layout of the header found at `from`, for the next one.
+inline void record_layout(const BlockView& view, std::uint32_t from,
+                          const TokenBounds& tokens, HeaderLayout& layout) {
+  using namespace header_tokens;
+  layout.recorded = true;
+  layout.span = tokens.last[kFirstFlag] - from + 1;
+  const BlockMask window = bits::lowest<BlockMask>(layout.span);
+  layout.starts = ((view.token_starts >> from) | 1u) & window;
+  layout.ends = (view.token_ends >> from) & window;
+  for (unsigned i = 0; i < kTokens; ++i) {
+    layout.first[i] = tokens.first[i] - from;
+    layout.last[i] = tokens.last[i] - from;
+  }
+  layout.position =
+      span(tokens.first[kPosition], tokens.last[kPosition]) >> from;
+  layout.bare =
+      moved_by(tokens_at(tokens.first, tokens.last, tokens.first[kFirstFlag],
+                         tokens.last[kFirstFlag]),
+               0 - from);
+}
+
 // The group header whose 7 is the block's byte `from` (below `decided`).
 inline GroupHeaderTokens read_group_header(const BlockClasses& classes,
                                            const BlockView& view,
@@ -263,72 +351,26 @@ inline GroupHeaderTokens read_group_header(const BlockClasses& classes,
                                            HeaderLayout& layout) {
   using namespace header_tokens;
   GroupHeaderTokens header;
-  unsigned first[kTokens];
-  unsigned last[kTokens];
   // A header of the last one's layout that the decided bytes cut off is
   // read from a block that starts at it, without a search here.
   if (layout.recorded && from + layout.span > decided && from != 0) {
     header.cut = true;
     return header;
   }
-  if (layout.recorded && from + layout.span <= decided) {
-    const BlockMask window = bits::lowest<BlockMask>(layout.span);
-    if ((((view.token_starts >> from) | 1u) & window) == layout.starts &&
-        ((view.token_ends >> from) & window) == layout.ends &&
-        block[from] == kGroupHeaderDigit) {
-      const BlockMask others =
-          neither_digit_nor_space(classes) >> from & window;
-      if ((others & ~(layout.position & classes.hex_letter >> from)) == 0) {
-        return moved_by(layout.bare, from);
-      }
-      for (unsigned i = 0; i < kTokens; ++i) {
-        first[i] = from + layout.first[i];
-        last[i] = from + layout.last[i];
-      }
-      return check_group_header(classes, block, from, first, last);
-    }
+  if (layout.recorded && from + layout.span <= decided &&
+      in_layout(view, block, from, layout)) {
+    return read_in_layout(classes, block, from, layout);
   }
-  // The 7 starts a token even right after an x; kBeyond stands for the
-  // starts and ends that the block does not show, so that a header with
-  // fewer tokens ends past the decided bytes.
-  const BlockMask starts =
-      (view.token_starts & bits::lowest<BlockMask>(decided) &
-       ~bits::lowest<BlockMask>(from + 1)) |
-      BlockMask{1} << from | kBeyond;
-  const BlockMask ends =
-      (view.token_ends & ~bits::lowest<BlockMask>(from)) | kBeyond;
-
-  // Each token's first and last byte.
-  BlockMask next_start = starts;
-  BlockMask next_end = ends;
-  for (unsigned i = 0; i < kTokens; ++i) {
-    first[i] = bits::trailing_zeros(next_start | kBeyond);
-    last[i] = bits::trailing_zeros(next_end | kBeyond);
-    next_start &= next_start - 1;
-    next_end &= next_end - 1;
-  }
-  if (last[kEntryValue] != from || block[from] != kGroupHeaderDigit) {
+  const TokenBounds tokens = token_bounds(view, from, decided);
+  if (tokens.last[kEntryValue] != from || block[from] != kGroupHeaderDigit) {
     return header;
   }
-  if (last[kFirstFlag] >= decided) {
+  if (tokens.last[kFirstFlag] >= decided) {
     header.cut = true;
     return header;
   }
-  header = check_group_header(classes, block, from, first, last);
-  if (header.found) {
-    layout.recorded = true;
-    layout.span = last[kFirstFlag] - from + 1;
-    const BlockMask window = bits::lowest<BlockMask>(layout.span);
-    layout.starts = ((view.token_starts >> from) | 1u) & window;
-    layout.ends = (view.token_ends >> from) & window;
-    for (unsigned i = 0; i < kTokens; ++i) {
-      layout.first[i] = first[i] - from;
-      layout.last[i] = last[i] - from;
-    }
-    layout.position = span(first[kPosition], last[kPosition]) >> from;
-    layout.bare = moved_by(
-        tokens_at(first, last, first[kFirstFlag], last[kFirstFlag]), 0 - from);
-  }
+  header = check_group_header(classes, block, from, tokens.first, tokens.last);
+  if (header.found) record_layout(view, from, tokens, layout);
   return header;
 }
 
@@ -389,16 +431,17 @@ struct IdSpelling {
 
   static IdSpelling of(const GroupHeaderTokens& header,
                        const unsigned char* block) {
-    if (std::endian::native != std::endian::little || header.ids_length > 8) {
-      return {};
-    }
+    return at(block + header.ids_at, header.ids_length);
+  }
+  // The `length` bytes at p, whose eight bytes are loadable.
+  static IdSpelling at(const unsigned char* p, std::uint32_t length) {
+    if (std::endian::native != std::endian::little || length > 8) return {};
     std::uint64_t word;
-    std::memcpy(&word, block + header.ids_at, sizeof word);
-    const std::uint64_t kept =
-        header.ids_length == 8
-            ? ~std::uint64_t{0}
-            : bits::lowest<std::uint64_t>(8 * header.ids_length);
-    return {word & kept, header.ids_length};
+    std::memcpy(&word, p, sizeof word);
+    const std::uint64_t kept = length == 8
+                                   ? ~std::uint64_t{0}
+                                   : bits::lowest<std::uint64_t>(8 * length);
+    return {word & kept, length};
   }
   bool same_as(const IdSpelling& other) const {
     return length != 0 && length == other.length && bytes == other.bytes;
