@@ -37,20 +37,23 @@ struct PictureSink {
 };
 
 // The pictures that a scan has taken and not yet handed on, gathered over
-// blocks for as long as PictureBlock has room for another block's, so that
+// blocks for as long as PictureBlock has room for the next ones, so that
 // the procedure hears of them in fewer and larger batches, and sparse
 // entries (long numbers, a header before each picture) in batches as large
 // as dense ones.
 class PictureQueue {
  public:
-  static_assert(PictureBlock::kMaxPictures >= kBlockBytes,
-                "a batch holds two blocks' pictures at the least");
+  static_assert(PictureBlock::kMaxPictures >= kBlockBytes / 2,
+                "a batch holds a block's pictures at the least");
 
   explicit PictureQueue(const PictureSink& sink) : sink_(sink) {}
 
-  // The pictures of (part of) a block, at most kBlockBytes / 2.
+  // The pictures of (part of) a block, at most kBlockBytes / 2. The batch
+  // goes first when they would not fit, so that batches leave the queue as
+  // full as they can be.
   void add(const PictureBits& block) {
     if (block.count == 0) return;
+    if (pending_.count + block.count > PictureBlock::kMaxPictures) hand_on();
     pending_.repeat_first_field |= std::uint64_t{block.repeat_first_field}
                                    << pending_.count;
     pending_.top_field_first |= std::uint64_t{block.top_field_first}
@@ -59,13 +62,6 @@ class PictureQueue {
                             << pending_.repeats;
     pending_.count += block.count;
     pending_.repeats += block.repeats;
-  }
-  // After the last pictures of a block: the batch goes when the next
-  // block might not fit.
-  void end_block() {
-    if (pending_.count > PictureBlock::kMaxPictures - kBlockBytes / 2) {
-      hand_on();
-    }
   }
   void hand_on() {
     if (pending_.count == 0) return;

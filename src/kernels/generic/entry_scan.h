@@ -263,7 +263,6 @@ inline void scan_entries(const unsigned char* const start,
     taken = take_block<kPictureBits>(scanned, events, queue);
     events.pictures +=
         queue_pictures<kPictureBits>(scanned, scanned.flags, queue);
-    queue.end_block();
     block += scanned.at;
   }
   queue.hand_on();
