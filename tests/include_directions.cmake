@@ -1,15 +1,16 @@
 # The folders of src/ depend one way: interface on framemap, framemap on
-# kernels and accounting, those two on format, and format on nothing else
-# of src/. Fails, naming the line, when an include runs the other way.
+# kernels and accounting, those two on format and common, and format and
+# common on nothing else of src/. Fails, naming the line, when an include runs the other way.
 # (interface/ may include every folder.)
 #   cmake -DSOURCE_DIR=<src folder> -P include_directions.cmake
 cmake_minimum_required(VERSION 3.25)
 set(allowed_format format)
-set(allowed_accounting accounting format)
-set(allowed_kernels kernels format)
-set(allowed_framemap framemap kernels accounting format)
+set(allowed_common common)
+set(allowed_accounting accounting format common)
+set(allowed_kernels kernels format common)
+set(allowed_framemap framemap kernels accounting format common)
 set(failures "")
-foreach(folder format accounting kernels framemap)
+foreach(folder format common accounting kernels framemap)
   file(GLOB_RECURSE sources "${SOURCE_DIR}/${folder}/*.h"
                             "${SOURCE_DIR}/${folder}/*.cpp")
   foreach(source IN LISTS sources)

@@ -10,7 +10,7 @@
 #include <random>
 #include <string>
 
-#include "kernels/bit_tricks.h"
+#include "common/bit_tricks.h"
 #include "kernels/kernel_set.h"
 #include "kernels/selection.h"
 #include "tests/kernel_block.h"

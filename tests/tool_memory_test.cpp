@@ -203,7 +203,11 @@ TEST(QvminfoMemory, EndlessMarksOnStandardInput) {
   std::uint64_t written = 0;
   const auto until =
       std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  for (std::uint32_t g = 0; std::chrono::steady_clock::now() < until;) {
+  // Twenty seconds and at least 100 MiB, whichever takes longer, so that a
+  // slow machine writes as long a stream as a fast one.
+  constexpr std::uint64_t kLeastBytes = std::uint64_t{100} << 20;
+  for (std::uint32_t g = 0;
+       std::chrono::steady_clock::now() < until || written <= kLeastBytes;) {
     for (const std::uint32_t end = g + 10000; g < end; ++g) bytes += group(g);
     for (const int input : {text.input, json.input}) {
       ASSERT_EQ(write(input, bytes.data(), bytes.size()),
@@ -219,7 +223,7 @@ TEST(QvminfoMemory, EndlessMarksOnStandardInput) {
     EXPECT_EQ(status, 0) << "an end of input ends the list";
     EXPECT_LT(peak, kMostKilobytes);
   }
-  EXPECT_GT(written, std::uint64_t{100} << 20) << "a stream of some length";
+  EXPECT_GT(written, kLeastBytes) << "a stream of some length";
 }
 
 }  // namespace

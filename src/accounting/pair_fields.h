@@ -39,9 +39,8 @@ class PairFields : public RunProcedure<pairing::Rules> {
         (block.repeat_first_field >> (before + 1) & 1u));
     pairing::State paired = state();
     if (paired.first_order == pairing::FirstOrder::kNoPictureYet) {
-      paired.first_order = (block.top_field_first & 1u) != 0
-                               ? pairing::FirstOrder::kTopFirst
-                               : pairing::FirstOrder::kBottomFirst;
+      paired.first_order =
+          pairing::order_of(PictureClass::at(block.classes_from(0), 0));
     }
     const pairing::ThirdFields third = pairing::third_fields(
         paired.pending, block.repeat_tops, block.repeats - repeats_in_last_two);

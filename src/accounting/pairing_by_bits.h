@@ -26,6 +26,7 @@
 #include <cstdint>
 
 #include "accounting/pairing_rules.h"
+#include "common/bit_tricks.h"
 
 namespace parseqvm::pairing {
 
@@ -48,13 +49,6 @@ constexpr std::uint64_t first_and_every_second(std::uint64_t changes) {
   const std::uint64_t firsts = changes & ~(changes << 1);
   const std::uint64_t from_even = changes & ~(changes + (firsts & kEven));
   return (from_even & kEven) | (changes & ~from_even & ~kEven);
-}
-
-constexpr unsigned ones_in(std::uint64_t word) {
-  word -= word >> 1 & 0x5555555555555555u;
-  word = (word & 0x3333333333333333u) + (word >> 2 & 0x3333333333333333u);
-  word = (word + (word >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
-  return static_cast<unsigned>((word * 0x0101010101010101u) >> 56);
 }
 
 static_assert(static_cast<std::uint32_t>(PendingField::kNone) == 0 &&
@@ -83,7 +77,7 @@ constexpr ThirdFields third_fields(PendingField pending, std::uint64_t tops,
   const std::uint32_t left_pending =
       static_cast<std::uint32_t>(~completing >> last & 1u);
   const std::uint32_t left_top = static_cast<std::uint32_t>(tops >> last & 1u);
-  return {ones_in(completing),
+  return {bits::count_ones(completing),
           static_cast<PendingField>(left_pending * (2 - left_top))};
 }
 

@@ -5,8 +5,8 @@
 // as in 64-bit ones: a block is then one 32-byte step, in one register.
 #include <immintrin.h>
 
+#include "common/bit_tricks.h"
 #include "format/picture_flag.h"
-#include "kernels/bit_tricks.h"
 #include "kernels/byte_classes.h"
 #include "kernels/generic/entry_scan.h"
 #include "kernels/kernel_set.h"

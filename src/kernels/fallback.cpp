@@ -1,8 +1,8 @@
 // The reference kernel set: a byte at a time, by the byte classes
 // (kernels/byte_classes.h). It runs on every processor, and every other set
 // must give exactly what it gives.
+#include "common/bit_tricks.h"
 #include "format/picture_flag.h"
-#include "kernels/bit_tricks.h"
 #include "kernels/byte_classes.h"
 #include "kernels/generic/entry_scan.h"
 #include "kernels/kernel_set.h"

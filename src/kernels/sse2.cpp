@@ -3,8 +3,8 @@
 // byte compare, so a range test x <= limit is written as min(x, limit) == x.
 #include <emmintrin.h>
 
+#include "common/bit_tricks.h"
 #include "format/picture_flag.h"
-#include "kernels/bit_tricks.h"
 #include "kernels/byte_classes.h"
 #include "kernels/byte_ranges.h"
 #include "kernels/generic/entry_scan.h"

@@ -32,9 +32,9 @@
 #include <cstdint>
 #include <cstring>
 
+#include "common/bit_tricks.h"
 #include "format/grammar.h"
 #include "format/identifier_pair.h"
-#include "kernels/bit_tricks.h"
 #include "kernels/block_classes.h"
 #include "kernels/generic/decimal_value.h"
 
@@ -49,6 +49,12 @@ struct BlockView {
   BlockMask token_ends = 0;
 };
 
+// The zeros among a block's digits: a digit with neither flag bit, since
+// 0 is the one digit that is even and below 2.
+constexpr BlockMask zero_digits(const BlockClasses& block) {
+  return block.digit & ~block.repeat_first_field & ~block.top_field_first;
+}
+
 // The digits of runs that are no plain picture flag, as far as a run's
 // first digit: runs with a digit other than 0 before their last, with a
 // last digit of 7 or 9, of more than eight digits, or that go on past the
@@ -60,8 +66,7 @@ struct BlockView {
 constexpr BlockMask digits_of_other_numbers(const BlockClasses& block,
                                             std::uint32_t decided) {
   const BlockMask digit = block.digit;
-  const BlockMask zero =
-      digit & ~block.repeat_first_field & ~block.top_field_first;
+  const BlockMask zero = zero_digits(block);
   const BlockMask joined1 = digit & digit >> 1;
   const BlockMask joined2 = joined1 & joined1 >> 1;
   const BlockMask joined4 = joined2 & joined2 >> 2;
@@ -84,8 +89,7 @@ constexpr BlockView view_of(const BlockClasses& block, std::uint32_t decided) {
   // number's first digit. (Zeros within a number, as in a group number of
   // 105, begin none.)
   const BlockMask followed_by_digit = block.digit & block.digit >> 1;
-  const BlockMask zero =
-      block.digit & ~block.repeat_first_field & ~block.top_field_first;
+  const BlockMask zero = zero_digits(block);
   const BlockMask first_digits = block.digit & ~(block.digit << 1);
   const BlockMask other_numbers =
       (followed_by_digit & zero & first_digits) == 0

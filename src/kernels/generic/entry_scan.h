@@ -131,20 +131,27 @@ inline bool note_ids(ScanBlock& block, const GroupHeaderTokens& header) {
   return true;
 }
 
+// A header's first picture flag: a plain one starts the run after the
+// header, any other is taken here.
+inline StepResult first_flag_step(ScanBlock& block,
+                                  const GroupHeaderTokens& header) {
+  if ((block.view.plain >> header.flag_at & 1u) != 0) {
+    return {StepOutcome::kTaken, header.flag_at};
+  }
+  block.add_picture(header.flag_at + header.flag_length - 1,
+                    picture_class(first_flag_of(header, block.bytes)));
+  return {StepOutcome::kTaken, header.end};
+}
+
 // A group header in the last one's layout that passes its checks at a
 // glance, with its identifiers spelt as the last header's: only its first
-// flag needs reading. Any other is not this step's, but for one that may
-// run past the decided bytes.
+// flag needs reading. Any other, and one that the decided bytes may cut
+// off, is group_header_step's.
 inline StepResult repeated_header_step(ScanBlock& block) {
   const HeaderLayout& layout = block.memory.layout;
   const std::uint32_t from = block.at;
-  if (!layout.recorded) return {};
-  // One that the decided bytes may cut off is read from a block that
-  // starts at it.
-  if (from + layout.span > block.decided) {
-    return {from == 0 ? StepOutcome::kNotMine : StepOutcome::kCutOff};
-  }
-  if (!in_layout(block.view, block.bytes, from, layout) ||
+  if (!layout.recorded || from + layout.span > block.decided ||
+      !in_layout(block.view, block.bytes, from, layout) ||
       !only_position_letters(block.classes, from, layout)) {
     return {};
   }
@@ -152,19 +159,11 @@ inline StepResult repeated_header_step(ScanBlock& block) {
   const IdSpelling ids =
       IdSpelling::at(block.bytes + from + bare.ids_at, bare.ids_length);
   if (!ids.same_as(block.memory.last_ids)) return {};
-  const std::uint32_t flag_at = from + bare.flag_at;
-  if ((block.view.plain >> flag_at & 1u) != 0) {
-    return {StepOutcome::kTaken, flag_at};
-  }
-  block.add_picture(
-      flag_at + bare.flag_length - 1,
-      picture_class(first_flag_of(moved_by(bare, from), block.bytes)));
-  return {StepOutcome::kTaken, from + bare.end};
+  return first_flag_step(block, moved_by(bare, from));
 }
 
 // A group header: its pair noted for a mark when it changes, and its first
-// picture flag, which starts the run after the header when it is a plain
-// one.
+// picture flag.
 inline StepResult group_header_step(ScanBlock& block) {
   const GroupHeaderTokens header =
       read_group_header(block.classes, block.view, block.bytes, block.at,
@@ -172,12 +171,7 @@ inline StepResult group_header_step(ScanBlock& block) {
   if (header.cut) return {StepOutcome::kCutOff};
   if (!header.found) return {};
   if (!note_ids(block, header)) return {StepOutcome::kRecordFull};
-  if ((block.view.plain >> header.flag_at & 1u) != 0) {
-    return {StepOutcome::kTaken, header.flag_at};
-  }
-  block.add_picture(header.flag_at + header.flag_length - 1,
-                    picture_class(first_flag_of(header, block.bytes)));
-  return {StepOutcome::kTaken, header.end};
+  return first_flag_step(block, header);
 }
 
 // Queues the pictures at `flags` of the block, in order; returns how many

@@ -1,9 +1,9 @@
-// The bit manipulations of the kernels, each named once, for 32-bit and
-// 64-bit words. Builtins rather than <bit>, so that a kernel compiled for a
-// wider instruction set emits no shared out-of-line function that a
-// narrower one could end up calling.
-#ifndef PARSEQVM_KERNELS_BIT_TRICKS_H
-#define PARSEQVM_KERNELS_BIT_TRICKS_H
+// The bit manipulations of the kernels and the accounting, each named once,
+// for 32-bit and 64-bit words. Builtins rather than <bit>, so that a kernel
+// compiled for a wider instruction set emits no shared out-of-line function
+// that a narrower one could end up calling.
+#ifndef PARSEQVM_COMMON_BIT_TRICKS_H
+#define PARSEQVM_COMMON_BIT_TRICKS_H
 
 #include <cstdint>
 
