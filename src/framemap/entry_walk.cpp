@@ -2,9 +2,8 @@
 
 #include <cstddef>
 
-#include "accounting/count_pictures.h"
 #include "accounting/frame_accounting.h"
-#include "accounting/pair_fields.h"
+#include "accounting/procedure_choice.h"
 #include "format/grammar.h"
 #include "format/identifier_pair.h"
 #include "framemap/reading_operations.h"
@@ -26,8 +25,7 @@ class MarkWriter {
       : marks_(marks), frame_limit_(frame_limit) {}
 
   bool group(const IdentifierPair& ids, std::uint64_t start_frame) {
-    if (ids == last_ids_) return true;
-    last_ids_ = ids;
+    if (!segment_.changes_to(ids)) return true;
     if (start_frame > frame_limit_) {
       failure_ = WalkStatus::kCountTooLarge;
       return false;
@@ -44,8 +42,7 @@ class MarkWriter {
  private:
   MarkSink& marks_;
   std::uint32_t frame_limit_;
-  // The pair that the first header is compared with is (0, 0).
-  IdentifierPair last_ids_;
+  SegmentChange segment_;
   WalkStatus failure_ = WalkStatus::kCountTooLarge;
 };
 
@@ -269,18 +266,9 @@ WalkResult walk_with(InputStream& in, MarkSink& marks, Accounting accounting,
 WalkResult walk_entries(InputStream& in, MarkSink& marks, FieldOperation op,
                         const WalkOptions& options, ReadObserver* observer) {
   FrameTable table;
-  switch (op) {
-    case FieldOperation::kCountPictures:
-      return walk_with(in, marks, CountPictures(table), options, observer);
-    case FieldOperation::kShiftFields:
-      return walk_with(in, marks,
-                       PairFields(table, PairFields::EndShift::kShiftFields),
-                       options, observer);
-    case FieldOperation::kPairFields:
-      break;
-  }
-  return walk_with(in, marks, PairFields(table, PairFields::EndShift::kNone),
-                   options, observer);
+  return with_procedure(op, table, [&](auto accounting) {
+    return walk_with(in, marks, accounting, options, observer);
+  });
 }
 
 }  // namespace parseqvm

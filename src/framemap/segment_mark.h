@@ -14,6 +14,20 @@ struct SegmentMark {
   std::uint32_t start_frame = 0;
 };
 
+// Whether a group header's pair starts a new segment: when it differs from
+// the last pair that did, (0, 0) before the first header.
+class SegmentChange {
+ public:
+  bool changes_to(const IdentifierPair& ids) {
+    if (ids == last_ids_) return false;
+    last_ids_ = ids;
+    return true;
+  }
+
+ private:
+  IdentifierPair last_ids_;
+};
+
 // Receives the marks in file order. add() returns false when the mark does
 // not fit, which fails the call.
 class MarkSink {

@@ -33,10 +33,7 @@ constexpr int film_phase(std::uint32_t picture_class, std::uint64_t number) {
 }
 
 void merge_into(TimelineBin& into, const TimelineBin& later) {
-  const bool into_has_pictures =
-      std::any_of(into.pictures.begin(), into.pictures.end(),
-                  [](std::uint64_t count) { return count > 0; });
-  if (!into_has_pictures) into.first_frame = later.first_frame;
+  if (!has_pictures(into.pictures)) into.first_frame = later.first_frame;
   if (into.marks == 0) into.first_mark = later.first_mark;
   for (std::size_t k = 0; k < kCadenceKinds; ++k) {
     into.pictures[k] += later.pictures[k];
@@ -75,6 +72,11 @@ const char* cadence_kind_name(CadenceKind kind) {
   return "other";
 }
 
+bool has_pictures(const KindCounts& counts) {
+  return std::any_of(counts.begin(), counts.end(),
+                     [](std::uint64_t count) { return count > 0; });
+}
+
 CadenceKind dominant_kind(const KindCounts& counts) {
   std::size_t best = 0;
   for (std::size_t k = 1; k < kCadenceKinds; ++k) {
@@ -87,7 +89,7 @@ void CadenceTracker::picture(std::uint32_t picture_class,
                              std::uint64_t frames_before) {
   Seen seen{};
   seen.number = next_picture_++;
-  seen.picture_class = picture_class & PictureClass::kMask;
+  seen.picture_class = picture_class;
   seen.frames_before = frames_before;
   seen.mark = current_mark_;
   ++summary_.classes[seen.picture_class];
@@ -254,10 +256,7 @@ void CadenceTracker::extend(const Seen& seen) {
     ++summary_.marks[static_cast<std::size_t>(*seen.mark)].pictures[kind];
   }
   TimelineBin& bin = bin_of(seen.number);
-  const bool first_in_bin =
-      std::all_of(bin.pictures.begin(), bin.pictures.end(),
-                  [](std::uint64_t count) { return count == 0; });
-  if (first_in_bin) bin.first_frame = seen.frames_before;
+  if (!has_pictures(bin.pictures)) bin.first_frame = seen.frames_before;
   ++bin.pictures[kind];
 }
 

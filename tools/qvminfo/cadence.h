@@ -47,6 +47,9 @@ using KindCounts = std::array<std::uint64_t, kCadenceKinds>;
 // order above when several have as many).
 CadenceKind dominant_kind(const KindCounts& counts);
 
+// Whether `counts` counts any picture.
+bool has_pictures(const KindCounts& counts);
+
 struct Stretch {
   std::uint64_t first_picture = 0;
   std::uint64_t pictures = 0;

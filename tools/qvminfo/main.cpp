@@ -13,6 +13,7 @@
 
 #include "inspection.h"
 #include "library_loader.h"
+#include "parse_qvm.h"
 #include "platform.h"
 #include "report.h"
 #include "timeline_svg.h"
@@ -38,8 +39,7 @@ constexpr const char* kExitStatuses =
 // said why, when there is none or it cannot be written.
 bool write_timeline(const qvminfo::Inspection& inspection,
                     const std::string& path) {
-  const std::string name =
-      inspection.file == "-" ? "standard input" : inspection.file;
+  const std::string name = qvminfo::shown_name(inspection.file);
   if (!inspection.cadence) {
     qvminfo::write_err("qvminfo: " + name + ": no timeline written: " +
                        (inspection.accepted() ? inspection.cadence_missing
@@ -98,7 +98,7 @@ int run(const std::vector<std::string>& given) {
     return kUsageError;
   }
   if (version) {
-    qvminfo::write_out("qvminfo " PARSEQVM_VERSION_TEXT "\n");
+    qvminfo::write_out("qvminfo " PARSEQVM_VERSION_STRING "\n");
     return kAllAccepted;
   }
   if (std::count(files.begin(), files.end(), "-") > 1) {

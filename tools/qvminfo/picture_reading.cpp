@@ -2,10 +2,9 @@
 
 #include <vector>
 
-#include "accounting/count_pictures.h"
 #include "accounting/frame_accounting.h"
 #include "accounting/frame_table.h"
-#include "accounting/pair_fields.h"
+#include "accounting/procedure_choice.h"
 #include "format/field_operation.h"
 #include "format/grammar.h"
 #include "format/identifier_pair.h"
@@ -14,6 +13,7 @@
 #include "framemap/header.h"
 #include "framemap/input_stream.h"
 #include "framemap/reading_operations.h"
+#include "framemap/segment_mark.h"
 
 namespace qvminfo {
 namespace {
@@ -48,9 +48,9 @@ void read_pictures(parseqvm::InputStream& in, Accounting accounting,
   CadenceTracker cadence;
   MarkDigest digest;
   parseqvm::IdentifierPair group;
-  // A mark is due where a group header's pair differs from the last one
-  // (0, 0 before the first), at the frames complete then.
-  parseqvm::IdentifierPair marked;
+  // A mark is due where a group header's pair changes the segment, at the
+  // frames complete then.
+  parseqvm::SegmentChange segment;
   std::uint64_t pictures = 0;
   for (;;) {
     std::int32_t entry = 0;
@@ -59,8 +59,7 @@ void read_pictures(parseqvm::InputStream& in, Accounting accounting,
     if (parseqvm::is_end_value(flag)) break;
     if (flag == parseqvm::kGroupHeaderValue) {
       parseqvm::read_group_fields(in, group);
-      if (group != marked) {
-        marked = group;
+      if (segment.changes_to(group)) {
         const Mark mark{group.id_first, group.id_second,
                         static_cast<std::uint32_t>(accounting.frames_so_far())};
         digest.add(mark);
@@ -139,23 +138,9 @@ void PictureReading::read() {
   parseqvm::Header header;
   if (parseqvm::read_header(in, header) == parseqvm::HeaderStatus::kAccepted) {
     parseqvm::FrameTable table;
-    switch (parseqvm::field_operation_from(header.field_operation)) {
-      case parseqvm::FieldOperation::kCountPictures:
-        read_pictures(in, parseqvm::CountPictures(table), result_);
-        break;
-      case parseqvm::FieldOperation::kShiftFields:
-        read_pictures(in,
-                      parseqvm::PairFields(
-                          table, parseqvm::PairFields::EndShift::kShiftFields),
-                      result_);
-        break;
-      case parseqvm::FieldOperation::kPairFields:
-        read_pictures(
-            in,
-            parseqvm::PairFields(table, parseqvm::PairFields::EndShift::kNone),
-            result_);
-        break;
-    }
+    parseqvm::with_procedure(
+        parseqvm::field_operation_from(header.field_operation), table,
+        [&](auto accounting) { read_pictures(in, accounting, result_); });
   }
   // The rest is read and dropped, so that the other reading never waits on
   // a full pipe.

@@ -5,15 +5,34 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
+#include "format/picture_flag.h"
 #include "input_file.h"
 #include "platform.h"
 
 namespace qvminfo {
-namespace {
 
 std::string shown_name(const std::string& file) {
   return file == InputFile::kStandardInput ? "standard input" : file;
 }
+
+namespace {
+
+// The flag classes in the order the report gives them, each by its two
+// bits as PictureClass packs them.
+struct FlagClass {
+  std::uint32_t bits;
+  const char* code;
+  const char* name;
+};
+constexpr FlagClass kFlagClasses[] = {
+    {parseqvm::PictureClass::kTopFieldFirst, "top_first", "top first"},
+    {parseqvm::PictureClass::kTopFieldFirst |
+         parseqvm::PictureClass::kRepeatFirstField,
+     "top_first_repeated", "top first repeated"},
+    {0, "bottom_first", "bottom first"},
+    {parseqvm::PictureClass::kRepeatFirstField, "bottom_first_repeated",
+     "bottom first repeated"},
+};
 
 // A token as C would write it: printable ASCII as it is, other bytes as
 // \xHH.
@@ -145,11 +164,13 @@ std::string cadence_text(const Inspection& inspection) {
   }
   if (first) text += "no pictures";
   text += "; cadence breaks " + std::to_string(cadence.break_count) + "\n";
-  text += "    flag classes    top first " +
-          std::to_string(cadence.classes[2]) + ", top first repeated " +
-          std::to_string(cadence.classes[3]) + ", bottom first " +
-          std::to_string(cadence.classes[0]) + ", bottom first repeated " +
-          std::to_string(cadence.classes[1]) + "\n";
+  text += "    flag classes    ";
+  for (const FlagClass& flag_class : kFlagClasses) {
+    text += std::string(&flag_class == kFlagClasses ? "" : ", ") +
+            flag_class.name + " " +
+            std::to_string(cadence.classes[flag_class.bits]);
+  }
+  text += "\n";
   text +=
       "    stretches       " +
       std::to_string(cadence.stretches.size() + cadence.stretches_left_out) +
@@ -179,9 +200,7 @@ std::string cadence_text(const Inspection& inspection) {
           std::to_string(cadence.marks.size() + cadence.marks_left_out) + "\n";
   for (std::size_t n = 0; n < cadence.marks.size(); ++n) {
     const MarkCadence& mark = cadence.marks[n];
-    const bool empty =
-        std::all_of(mark.pictures.begin(), mark.pictures.end(),
-                    [](std::uint64_t count) { return count == 0; });
+    const bool empty = !has_pictures(mark.pictures);
     text += "          segment mark " + std::to_string(n) + " (" +
             std::to_string(mark.mark.id_first) + ", " +
             std::to_string(mark.mark.id_second) + "): " +
@@ -208,10 +227,9 @@ nlohmann::ordered_json cadence_json(const Inspection& inspection) {
     return result;
   }
   const CadenceSummary& cadence = *inspection.cadence;
-  result["classes"] = {{"top_first", cadence.classes[2]},
-                       {"top_first_repeated", cadence.classes[3]},
-                       {"bottom_first", cadence.classes[0]},
-                       {"bottom_first_repeated", cadence.classes[1]}};
+  for (const FlagClass& flag_class : kFlagClasses) {
+    result["classes"][flag_class.code] = cadence.classes[flag_class.bits];
+  }
   nlohmann::ordered_json kinds;
   for (std::size_t k = 0; k < kCadenceKinds; ++k) {
     const double share = cadence.pictures == 0
@@ -248,9 +266,7 @@ nlohmann::ordered_json cadence_json(const Inspection& inspection) {
   result["breaks_left_out"] = cadence.break_count - cadence.breaks.size();
   nlohmann::ordered_json marks = nlohmann::ordered_json::array();
   for (const MarkCadence& mark : cadence.marks) {
-    const bool empty =
-        std::all_of(mark.pictures.begin(), mark.pictures.end(),
-                    [](std::uint64_t count) { return count == 0; });
+    const bool empty = !has_pictures(mark.pictures);
     nlohmann::ordered_json entry;
     entry["id_first"] = mark.mark.id_first;
     entry["id_second"] = mark.mark.id_second;

@@ -69,6 +69,9 @@ class JsonReport final : public ReportSink {
   bool marks_begun_ = false;
 };
 
+// The file's name as the report shows it: "standard input" for "-".
+std::string shown_name(const std::string& file);
+
 // The one-line message for a rejected file: "FILE: REASON".
 std::string text_error(const Inspection& inspection);
 

@@ -54,11 +54,6 @@ std::string number(double value) {
   return text;
 }
 
-bool has_pictures(const TimelineBin& bin) {
-  return std::any_of(bin.pictures.begin(), bin.pictures.end(),
-                     [](std::uint64_t count) { return count > 0; });
-}
-
 }  // namespace
 
 const char* cadence_kind_colour(CadenceKind kind) {
@@ -102,13 +97,13 @@ std::string timeline_svg(const std::string& title,
   svg += "<g id=\"band\">\n";
   const std::vector<TimelineBin>& bins = cadence.bins;
   for (std::size_t b = 0; b < bins.size();) {
-    if (!has_pictures(bins[b])) {
+    if (!has_pictures(bins[b].pictures)) {
       ++b;
       continue;
     }
     const CadenceKind kind = dominant_kind(bins[b].pictures);
     std::size_t end = b + 1;
-    while (end < bins.size() && has_pictures(bins[end]) &&
+    while (end < bins.size() && has_pictures(bins[end].pictures) &&
            dominant_kind(bins[end].pictures) == kind) {
       ++end;
     }
