@@ -145,13 +145,19 @@ inline StepResult first_flag_step(ScanBlock& block,
 
 // A group header in the last one's layout that passes its checks at a
 // glance, with its identifiers spelt as the last header's: only its first
-// flag needs reading. Any other, and one that the decided bytes may cut
-// off, is group_header_step's.
+// flag needs reading. Any other is group_header_step's, but for one of the
+// layout that the decided bytes may cut off: the scan meets one at the end
+// of nearly every block, and tells it here without the general reading.
 inline StepResult repeated_header_step(ScanBlock& block) {
   const HeaderLayout& layout = block.memory.layout;
   const std::uint32_t from = block.at;
-  if (!layout.recorded || from + layout.span > block.decided ||
-      !in_layout(block.view, block.bytes, from, layout) ||
+  if (!layout.recorded) return {};
+  // One that the decided bytes may cut off is read from a block that
+  // starts at it.
+  if (from + layout.span > block.decided) {
+    return {from == 0 ? StepOutcome::kNotMine : StepOutcome::kCutOff};
+  }
+  if (!in_layout(block.view, block.bytes, from, layout) ||
       !only_position_letters(block.classes, from, layout)) {
     return {};
   }
